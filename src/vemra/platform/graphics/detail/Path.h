@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "vemra/platform/graphics/ID2D1Geometry.h"
+
+namespace VemraDX::platform::detail {
+
+/// The bounds of no point at all.
+inline constexpr D2D_RECT_F EmptyBounds{
+    std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+    -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+
+/// The outline behind a geometry, as lines and cubic curves.
+struct Path {
+  enum class Verb : std::uint8_t { Move, Line, Curve, Close };
+
+  /// A curve has two control points before its end. The other steps hold their end three times.
+  struct Step {
+    Verb verb;
+    D2D_POINT_2F points[3];
+  };
+
+  static Path Ellipse(const D2D1_ELLIPSE& ellipse);
+
+  void MoveTo(D2D_POINT_2F point) { Add({Verb::Move, {point, point, point}}); }
+  void LineTo(D2D_POINT_2F point) { Add({Verb::Line, {point, point, point}}); }
+  void CurveTo(D2D_POINT_2F control1, D2D_POINT_2F control2, D2D_POINT_2F end) {
+    Add({Verb::Curve, {control1, control2, end}});
+  }
+  void Close() { Add({Verb::Close, {Current(), Current(), Current()}}); }
+  D2D_POINT_2F Current() const { return steps.back().points[2]; }
+
+  Path Transformed(const Matrix3x2F& matrix) const;
+  D2D_RECT_F TightBounds() const;
+
+  std::vector<Step> steps;
+  D2D_RECT_F hull = EmptyBounds;  ///< Holds every point, control points included.
+  bool isFinite = true;
+  D2D1_FILL_MODE fillMode = D2D1_FILL_MODE_ALTERNATE;
+  bool roundJoins = false;
+  bool isDot = false;  ///< An ellipse without extent, which any stroke shows as a round dot.
+
+ private:
+  void Add(const Step& step);
+};
+
+}  // namespace VemraDX::platform::detail

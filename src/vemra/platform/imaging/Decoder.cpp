@@ -1,0 +1,142 @@
+#include <algorithm>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include "vemra/platform/imaging/IWICImagingFactory.h"
+#include "vemra/platform/imaging/detail/GLib.h"
+#include "vemra/platform/imaging/detail/ImageFile.h"
+#include "vemra/platform/imaging/detail/PixelOperations.h"
+
+namespace VemraDX::platform {
+namespace {
+
+constexpr const char* CannotDecode = "Cannot decode the image";
+
+// One run of a codec over a file.
+class Loader {
+ public:
+  explicit Loader(const detail::ImageFile& file) : bytes(file.bytes) {
+    detail::GLibError error;
+    loader.reset(gdk_pixbuf_loader_new_with_type(file.codec, error.Out()));
+    if (!loader) throw error.ToException(WINCODEC_ERR_COMPONENTNOTFOUND, CannotDecode);
+    g_signal_connect_data(loader.get(), "size-prepared", reinterpret_cast<GCallback>(OnSizeKnown),
+                          this, nullptr, GConnectFlags{});
+  }
+  Loader(const Loader&) = delete;
+  Loader& operator=(const Loader&) = delete;
+  ~Loader() { gdk_pixbuf_loader_close(loader.get(), nullptr); }
+
+  SizeU ReadSize() {
+    detail::GLibError error;
+    Feed(error);
+    if (!foundSize) throw error.ToException(WINCODEC_ERR_BADIMAGE, CannotDecode);
+    return *foundSize;
+  }
+
+  /// The result lives as long as the loader.
+  const GdkPixbuf& Decode(SizeU size) {
+    expectedSize = size;
+    detail::GLibError error;
+    const GdkPixbuf* image = Feed(error) ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+    if (foundSize && foundSize != size) {
+      throw Exception(WINCODEC_ERR_BADIMAGE, "The image has changed since it was opened");
+    }
+    if (!image || SizeOf(gdk_pixbuf_get_width(image), gdk_pixbuf_get_height(image)) != size) {
+      throw error.ToException(WINCODEC_ERR_BADIMAGE, CannotDecode);
+    }
+    return *image;
+  }
+
+ private:
+  static SizeU SizeOf(int width, int height) {
+    return {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+  }
+
+  // Asking for a size of 0 stops the codec before it allocates the picture.
+  static void OnSizeKnown(GdkPixbufLoader* loader, int width, int height, void* context) {
+    auto& self = *static_cast<Loader*>(context);
+    self.foundSize = SizeOf(width, height);
+    if (self.foundSize != self.expectedSize) gdk_pixbuf_loader_set_size(loader, 0, 0);
+  }
+
+  bool Feed(detail::GLibError& error) {
+    constexpr std::size_t ChunkSize = 1 << 15;
+    for (std::size_t at = 0; at < bytes.size(); at += ChunkSize) {
+      if (foundSize && foundSize != expectedSize) return false;
+      const std::size_t count = std::min(ChunkSize, bytes.size() - at);
+      if (!gdk_pixbuf_loader_write(loader.get(), &bytes[at], count, error.Out())) return false;
+    }
+    return gdk_pixbuf_loader_close(loader.get(), error.Out());
+  }
+
+  std::span<const std::uint8_t> bytes;
+  detail::GObjectHandle<GdkPixbufLoader> loader;
+  std::optional<SizeU> expectedSize;
+  std::optional<SizeU> foundSize;
+};
+
+template <std::size_t Channels>
+void PremultiplyRow(const std::uint8_t* from, std::uint8_t* to, std::size_t width) {
+  for (std::size_t x = 0; x < width; ++x, from += Channels, to += 4) {
+    const unsigned alpha = Channels == 4 ? from[3] : 255;
+    for (std::size_t i = 0; i < 3; ++i) {
+      to[i] = Channels == 4 ? static_cast<std::uint8_t>((from[2 - i] * alpha + 127) / 255)
+                            : from[2 - i];
+    }
+    to[3] = static_cast<std::uint8_t>(alpha);
+  }
+}
+
+PixelBuffer Premultiplied(const GdkPixbuf& image, SizeU size) {
+  PixelBuffer result(size);
+  const std::uint8_t* first = gdk_pixbuf_read_pixels(&image);
+  const std::size_t stride = gdk_pixbuf_get_rowstride(&image);
+  const auto convert = gdk_pixbuf_get_has_alpha(&image) ? PremultiplyRow<4> : PremultiplyRow<3>;
+  detail::ForEachRow(
+      size, [&](std::size_t y) { convert(first + y * stride, result.Row(y), size.width); });
+  return result;
+}
+
+class DecodedFrame final : public IWICBitmapFrameDecode {
+ public:
+  explicit DecodedFrame(std::shared_ptr<IRandomAccessStream> source) : stream(std::move(source)) {
+    const detail::ImageFile file = detail::ReadImageFile(*stream);
+    orientationPath = file.orientationPath;
+    orientation = file.orientation;
+    size = Loader(file).ReadSize();
+    const std::uint64_t pixels = std::uint64_t{size.width} * size.height;
+    if (pixels == 0 || pixels > PixelBuffer::MaxPixels) {
+      throw Exception(WINCODEC_ERR_IMAGESIZEOUTOFRANGE,
+                      "The image claims a size of " + std::to_string(size.width) + " x " +
+                          std::to_string(size.height) + " pixels");
+    }
+  }
+
+  SizeU GetSize() const override { return size; }
+
+  std::shared_ptr<const PixelBuffer> GetPixels() const override {
+    const detail::ImageFile file = detail::ReadImageFile(*stream);
+    return std::make_shared<PixelBuffer>(Premultiplied(Loader(file).Decode(size), size));
+  }
+
+  std::optional<std::uint16_t> GetMetadataByName(std::wstring_view path) const override {
+    return path == orientationPath ? orientation : std::nullopt;
+  }
+
+ private:
+  std::shared_ptr<IRandomAccessStream> stream;
+  SizeU size;
+  std::wstring_view orientationPath;
+  std::optional<std::uint16_t> orientation;
+};
+
+}  // namespace
+
+std::shared_ptr<IWICBitmapFrameDecode> IWICImagingFactory::CreateDecoderFromStream(
+    std::shared_ptr<IRandomAccessStream> stream) const {
+  static std::once_flag silenced;
+  std::call_once(silenced, detail::SilenceLogDomain, "GdkPixbuf");
+  return std::make_shared<DecodedFrame>(NotNull(std::move(stream), "stream"));
+}
+
+}  // namespace VemraDX::platform

@@ -1,0 +1,162 @@
+#include "vemra/platform/imaging/detail/ImageFile.h"
+
+#include <algorithm>
+#include <array>
+
+#include "vemra/platform/imaging/IWICImagingFactory.h"
+
+namespace VemraDX::platform::detail {
+namespace {
+
+using namespace std::string_view_literals;
+using Bytes = std::span<std::uint8_t>;
+
+constexpr std::uint64_t MaxFileSize = std::uint64_t{1} << 30;
+
+std::string_view AsText(Bytes bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Reads integers of either byte order. What lies beyond the end reads as 0.
+struct Numbers {
+  std::uint32_t At(std::uint64_t position, unsigned size) const {
+    if (position + size > bytes.size()) return 0;
+    std::uint32_t value = 0;
+    for (unsigned i = 0; i < size; ++i) {
+      value =
+          value << 8 | bytes[static_cast<std::size_t>(position) + (bigEndian ? i : size - 1 - i)];
+    }
+    return value;
+  }
+
+  Bytes bytes;
+  bool bigEndian = true;
+};
+
+// Finds the orientation in the first directory of a TIFF structure, and hides it from the codec.
+std::optional<std::uint16_t> TakeOrientation(Bytes tiff) {
+  constexpr unsigned OrientationTag = 274;
+  constexpr unsigned ShortType = 3;
+  constexpr unsigned EntrySize = 12;
+  const Numbers numbers{tiff, AsText(tiff).starts_with("MM")};
+  const std::uint64_t directory = numbers.At(4, 4);
+  for (unsigned i = 0; i < numbers.At(directory, 2); ++i) {
+    const std::uint64_t entry = directory + 2 + std::uint64_t{i} * EntrySize;
+    if (entry + EntrySize > tiff.size()) break;
+    if (numbers.At(entry, 2) != OrientationTag) continue;
+    const bool isOneShort = numbers.At(entry + 2, 2) == ShortType && numbers.At(entry + 4, 4) == 1;
+    const auto value = static_cast<std::uint16_t>(numbers.At(entry + 8, 2));
+    const auto upright = numbers.bigEndian ? "\0\3\0\0\0\1\0\1\0\0"sv : "\3\0\1\0\0\0\1\0\0\0"sv;
+    std::ranges::copy(upright, &tiff[static_cast<std::size_t>(entry) + 2]);
+    return isOneShort ? std::optional(value) : std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Each of these looks through one format's structure, and answers whether its end is there.
+
+bool InspectJpeg(ImageFile& file) {
+  constexpr unsigned App1 = 0xE1;
+  constexpr unsigned StartOfScan = 0xDA;
+  const Bytes bytes = file.bytes;
+  const Numbers numbers{bytes};
+  for (std::size_t at = 2; at + 4 <= bytes.size();) {
+    const unsigned marker = bytes[at + 1];
+    if (bytes[at] != 0xFF || marker == 0xFF || marker == 0) {
+      ++at;  // Padding between segments.
+      continue;
+    }
+    if (marker == StartOfScan) return AsText(bytes).find("\xFF\xD9", at) != std::string_view::npos;
+    const Bytes segment =
+        bytes.subspan(at, std::min<std::size_t>(2 + numbers.At(at + 2, 2), bytes.size() - at));
+    if (marker == App1 && !file.orientation && AsText(segment).find("Exif\0\0"sv) == 4) {
+      file.orientationPath = L"/app1/ifd/{ushort=274}";
+      file.orientation = TakeOrientation(segment.subspan(10));
+    }
+    at += segment.size();
+  }
+  return false;
+}
+
+bool InspectPng(ImageFile& file) {
+  constexpr std::uint32_t EndChunk = 0x49454E44;  // "IEND"
+  const Numbers numbers{file.bytes};
+  for (std::uint64_t at = 8; at < file.bytes.size(); at += 12 + std::uint64_t{numbers.At(at, 4)}) {
+    if (numbers.At(at + 4, 4) == EndChunk) return true;
+  }
+  return false;
+}
+
+bool InspectBmp(ImageFile& file) {
+  const Numbers numbers{file.bytes, false};
+  const bool isUncompressed = numbers.At(14, 4) >= 40 && numbers.At(30, 4) % 3 == 0;
+  if (!isUncompressed) return numbers.At(2, 4) <= file.bytes.size();
+  // The declared length is often wrong or 0, and here the true one can be worked out.
+  const std::uint64_t rowBits = std::uint64_t{numbers.At(18, 4)} * numbers.At(28, 2);
+  const std::int64_t rows = std::abs(std::int64_t{static_cast<std::int32_t>(numbers.At(22, 4))});
+  const double end = numbers.At(10, 4) + static_cast<double>((rowBits + 31) / 32 * 4) * rows;
+  return end <= static_cast<double>(file.bytes.size());
+}
+
+bool InspectGif(ImageFile& file) {
+  const Numbers numbers{file.bytes, false};
+  const auto paletteSize = [&](std::size_t flagsAt) {
+    const unsigned flags = numbers.At(flagsAt, 1);
+    return (flags & 0x80) != 0 ? 6U << (flags & 7) : 0;
+  };
+  // Only the first frame is shown, so only that has to be whole.
+  for (std::size_t at = 13 + paletteSize(10); at < file.bytes.size();) {
+    const bool isFrame = file.bytes[at] == ',';
+    at += isFrame ? 11 + paletteSize(at + 9) : 2;
+    while (numbers.At(at, 1) != 0) at += 1 + numbers.At(at, 1);
+    if (++at <= file.bytes.size() && isFrame) return true;
+  }
+  return false;
+}
+
+bool InspectTiff(ImageFile& file) {
+  file.orientationPath = L"/ifd/{ushort=274}";
+  file.orientation = TakeOrientation(file.bytes);
+  return true;  // This codec reports missing data itself.
+}
+
+struct Format {
+  std::string_view signature;
+  const char* codec;
+  bool (*inspect)(ImageFile&);
+};
+
+constexpr Format Formats[] = {
+    {"\xFF\xD8\xFF"sv, "jpeg", InspectJpeg},
+    {"\x89PNG\r\n\x1A\n"sv, "png", InspectPng},
+    {"BM"sv, "bmp", InspectBmp},
+    {"GIF8"sv, "gif", InspectGif},
+    {"II*\0"sv, "tiff", InspectTiff},
+    {"MM\0*"sv, "tiff", InspectTiff},
+};
+
+const Format& FormatOf(IRandomAccessStream& stream) {
+  std::array<std::uint8_t, 8> start{};
+  const std::size_t count = ReadFully(stream, 0, start);
+  for (const Format& format : Formats) {
+    if (AsText(Bytes(start).first(count)).starts_with(format.signature)) return format;
+  }
+  throw Exception(WINCODEC_ERR_COMPONENTNOTFOUND,
+                  "The content is not a JPEG, PNG, BMP, GIF or TIFF image");
+}
+
+}  // namespace
+
+ImageFile ReadImageFile(IRandomAccessStream& stream) {
+  const Format& format = FormatOf(stream);
+  const std::uint64_t size = stream.Size();
+  if (size > MaxFileSize) {
+    throw Exception(WINCODEC_ERR_IMAGESIZEOUTOFRANGE, "The image file is larger than 1 GiB");
+  }
+  ImageFile file{format.codec, std::vector<std::uint8_t>(static_cast<std::size_t>(size))};
+  file.bytes.resize(ReadFully(stream, 0, file.bytes));
+  if (!format.inspect(file)) throw Exception(WINCODEC_ERR_BADIMAGE, "The image file is cut off");
+  return file;
+}
+
+}  // namespace VemraDX::platform::detail

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "vemra/platform/base/Streams.h"
+
+namespace VemraDX::platform::detail {
+
+/// The bytes of an image file, made ready for its codec.
+struct ImageFile {
+  const char* codec = nullptr;  ///< The name of its gdk-pixbuf loader.
+  /// The content, with the orientation set to upright so that the codec turns nothing.
+  std::vector<std::uint8_t> bytes;
+  std::wstring_view orientationPath;
+  std::optional<std::uint16_t> orientation;
+};
+
+/// Reads the whole stream. Raises when it is of no known format, or visibly cut off: the codecs
+/// would fill in what is missing and report success.
+ImageFile ReadImageFile(IRandomAccessStream& stream);
+
+}  // namespace VemraDX::platform::detail

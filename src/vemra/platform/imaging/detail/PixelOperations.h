@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+
+#include "vemra/platform/base/PixelBuffer.h"
+
+// Whole-picture operations on 32-bit pixels. Large pictures are spread over the processors.
+namespace VemraDX::platform::detail {
+
+/// Calls `body` with every row number of a picture of this size, from several threads.
+void ForEachRow(SizeU size, const std::function<void(std::size_t)>& body);
+
+PixelBuffer ScaleByArea(const PixelBuffer& source, SizeU size);
+
+/// Premultiplied BGRA with every alpha at 255.
+PixelBuffer MakeOpaque(const PixelBuffer& source);
+
+SizeU RotatedSize(SizeU size, unsigned options);
+PixelBuffer FlipAndRotate(const PixelBuffer& source, unsigned options);
+
+}  // namespace VemraDX::platform::detail

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "vemra/platform/base/Types.h"
+
+namespace VemraDX::platform {
+
+/// Whether there is a screen on which a Window can be shown.
+bool HasDesktop();
+
+/// The first screen's place on the desktop, in pixels. Raises DXGI_ERROR_NOT_FOUND without one.
+Rect GetPrimaryOutputBounds();
+
+}  // namespace VemraDX::platform

@@ -1,0 +1,41 @@
+#include "vemra/platform/ui/SwapChainPanel.h"
+
+namespace VemraDX::platform {
+
+const DependencyProperty<Visibility>& SwapChainPanel::VisibilityProperty() {
+  static const auto& property = DependencyProperty<platform::Visibility>::Register<SwapChainPanel>(
+      L"Visibility", Visibility::Visible);
+  return property;
+}
+
+void SwapChainPanel::Parent(std::shared_ptr<IDisplay> display) {
+  Dispatcher().VerifyAccess();
+  if (display == parent) return;
+  const auto self = Share(this);
+  parentLayoutChanged.Reset();
+  if (swapChain) swapChain->Output().Connect(display);
+  const bool wasPlaced = std::exchange(parent, std::move(display)) != nullptr;
+  if (wasPlaced) unloaded.Raise();
+  if (!parent) return;
+  parentLayoutChanged =
+      parent->LayoutChanged().Subscribe(WeakHandler(Weak(this), &SwapChainPanel::UpdateLayout));
+  UpdateLayout();
+  loaded.Raise();
+}
+
+void SwapChainPanel::SetSwapChain(std::shared_ptr<IDXGISwapChain> value) {
+  Dispatcher().VerifyAccess();
+  if (swapChain) swapChain->Output().Connect(nullptr);
+  swapChain = std::move(value);
+  if (swapChain) swapChain->Output().Connect(parent);
+}
+
+void SwapChainPanel::UpdateLayout() {
+  Dispatcher().VerifyAccess();
+  const Size size = parent->LayoutSize();
+  const float scale = parent->Scale();
+  if (std::exchange(actualSize, size) != size) sizeChanged.Raise(size);
+  if (std::exchange(compositionScale, scale) != scale) compositionScaleChanged.Raise();
+}
+
+}  // namespace VemraDX::platform
