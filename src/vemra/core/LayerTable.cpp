@@ -1,0 +1,70 @@
+#include "vemra/core/LayerTable.h"
+
+#include <algorithm>
+
+namespace VemraDX {
+
+std::int32_t LayerTable::IndexOf(const Guid& id) const {
+  const auto found = std::ranges::find(layerOrder, id);
+  return found == layerOrder.end() ? -1 : static_cast<std::int32_t>(found - layerOrder.begin());
+}
+
+Guid LayerTable::Add(std::shared_ptr<IDXLayer> layer) {
+  const Guid id = NewGuid();
+  IDXLayer& added = *layers.emplace(id, NotNull(std::move(layer), "layer")).first->second;
+  layerOrder.push_back(id);
+  ++count;
+  redraw = true;
+  added.CreateDeviceResources();
+  return id;
+}
+
+std::shared_ptr<IDXLayer> LayerTable::Replace(const Guid& id, std::shared_ptr<IDXLayer> layer) {
+  NotNull(layer, "layer");
+  const auto entry = layers.find(id);
+  if (entry == layers.end()) throw Exception(E_INVALIDARG, "There is no layer with this Guid");
+  redraw = true;
+  entry->second->ReleaseDeviceResources();
+  auto old = std::exchange(entry->second, std::move(layer));
+  entry->second->CreateDeviceResources();
+  return old;
+}
+
+std::shared_ptr<IDXLayer> LayerTable::Remove(const Guid& id) {
+  const auto entry = layers.extract(id);
+  if (!entry) return nullptr;
+  std::erase(layerOrder, entry.key());
+  --count;
+  redraw = true;
+  entry.mapped()->ReleaseDeviceResources();
+  return entry.mapped();
+}
+
+void LayerTable::Clear() {
+  redraw = true;
+  while (!layerOrder.empty()) Remove(layerOrder.front());
+}
+
+void LayerTable::ForEach(void (IDXLayer::*operation)()) const {
+  for (const Guid& id : layerOrder) std::invoke(operation, *layers.at(id));
+}
+
+bool LayerTable::IsAnyDirty(double seconds) const {
+  bool dirty = false;
+  for (const Guid& id : layerOrder) dirty |= layers.at(id)->IsDirty(seconds);
+  return dirty;
+}
+
+bool LayerTable::Update(DXDrawParams params) const {
+  return std::ranges::all_of(layerOrder,
+                             [&](const Guid& id) { return layers.at(id)->Update(params); });
+}
+
+HRESULT LayerTable::Draw(ID2D1DeviceContext& context) const {
+  DrawScope drawing(context);
+  context.Clear();
+  ForEach(&IDXLayer::Draw);
+  return drawing.End();
+}
+
+}  // namespace VemraDX

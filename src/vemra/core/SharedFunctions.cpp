@@ -1,0 +1,99 @@
+#include "vemra/core/SharedFunctions.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cwchar>
+
+#include "vemra/platform/base/Globalization.h"
+
+namespace VemraDX {
+namespace {
+
+constexpr double UnitsPerSecond = TimeSpan::period::den;
+
+std::uint32_t ScaleShorterSide(std::uint32_t shorter, std::uint32_t longer, std::uint32_t max) {
+  if (shorter == 0 || max == 0) return 0;
+  const double exact = static_cast<double>(std::uint64_t{shorter} * max) / longer;
+  return std::max(1U, static_cast<std::uint32_t>(std::floor(exact + 0.5)));
+}
+
+}  // namespace
+
+Rect FitRect(double width, double height, double targetWidth, double targetHeight) {
+  const double byWidth = targetWidth / width;
+  const double byHeight = targetHeight / height;
+  const double scale = byWidth < byHeight ? byWidth : byHeight;
+  const Rect fit{static_cast<float>((targetWidth - width * scale) / 2),
+                 static_cast<float>((targetHeight - height * scale) / 2),
+                 static_cast<float>(width * scale), static_cast<float>(height * scale)};
+  if (fit.Width < 0 || fit.Height < 0) {
+    throw Exception(E_INVALIDARG, "A rectangle cannot have a negative width or height");
+  }
+  return fit;
+}
+
+SizeU FitSize(std::uint32_t width, std::uint32_t height, std::uint32_t max) {
+  if (width >= height) return {max, ScaleShorterSide(height, width, max)};
+  return {ScaleShorterSide(width, height, max), max};
+}
+
+Matrix3x2F ViewportToTarget(const Rect& viewport, double targetWidth, double targetHeight) {
+  const Rect fit = FitRect(viewport.Width, viewport.Height, targetWidth, targetHeight);
+  return Matrix3x2F::Translation(-viewport.X, -viewport.Y) *
+         Matrix3x2F{fit.Width / viewport.Width, 0, 0, fit.Height / viewport.Height, fit.X, fit.Y};
+}
+
+D2D1_COLOR_F ColorToColorF(Color color) {
+  const auto unit = [](std::uint8_t byte) { return static_cast<float>(byte) / 255; };
+  return {unit(color.R), unit(color.G), unit(color.B), unit(color.A)};
+}
+
+D2D_RECT_F RectToD2DRect(const Rect& rect) {
+  return {rect.X, rect.Y, rect.Right(), rect.Bottom()};
+}
+
+Guid NewGuid() {
+  return CoCreateGuid();
+}
+
+std::wstring FormatString(const wchar_t* format, ...) {
+  // Standard C cannot measure wide output, so the buffer grows until the text fits.
+  constexpr std::size_t MaxLength = 1 << 24;
+  for (std::size_t size = 64; size <= MaxLength; size *= 4) {
+    std::wstring buffer(size, L'\0');
+    std::va_list arguments;
+    va_start(arguments, format);
+    errno = 0;
+    const int length = std::vswprintf(buffer.data(), size, format, arguments);
+    va_end(arguments);
+    if (length >= 0) return buffer.substr(0, buffer.find(L'\0'));
+    if (errno == EILSEQ || errno == EINVAL) break;
+  }
+  return {};
+}
+
+bool AreDifferent(const std::array<float, 4>& a, const std::array<float, 4>& b) {
+  return !std::ranges::equal(a, b, [](float x, float y) { return !(std::abs(x - y) >= Epsilon); });
+}
+
+std::wstring GetPreferredLanguageTag() {
+  const auto languages = PreferredLanguages();
+  if (languages.empty()) throw Exception(E_BOUNDS, "The user has no preferred language");
+  return languages.front();
+}
+
+TimeSpan SecondsToTimeSpan(double seconds) {
+  const double units = seconds * UnitsPerSecond;
+  if (!(std::abs(units) < 0x1p63)) {
+    throw Exception(E_INVALIDARG, "A time in seconds is not finite or is too large");
+  }
+  return TimeSpan(static_cast<std::int64_t>(units));
+}
+
+double TimeSpanToSeconds(TimeSpan time) {
+  return static_cast<double>(time.count()) / UnitsPerSecond;
+}
+
+}  // namespace VemraDX
