@@ -1,0 +1,34 @@
+#pragma once
+
+// Everything that a host uses. Including only the headers that are needed compiles faster.
+
+// The module
+#include "vemra/module/DXSetup.h"
+#include "vemra/module/Module.h"
+
+// Core
+#include "vemra/core/DXOutput.h"
+#include "vemra/core/DXVSyncPanel.h"
+#include "vemra/core/DXViewportOrder.h"
+#include "vemra/core/PlayTimer.h"
+
+// Ink
+
+// Playback
+
+// Layers
+#include "vemra/layers/DXImageSource.h"
+#include "vemra/layers/DXInstantColorLayer.h"
+#include "vemra/layers/DXInstantImageLayer.h"
+
+// Text
+
+// Export
+#include "vemra/export/DXImageContainerFormats.h"
+#include "vemra/export/DXImageRenderer.h"
+
+// Files, windows and displays
+#include "vemra/platform/base/StorageFile.h"
+#include "vemra/platform/ui/Application.h"
+#include "vemra/platform/ui/HeadlessDisplay.h"
+#include "vemra/platform/ui/Window.h"

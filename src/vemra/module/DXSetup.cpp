@@ -1,0 +1,25 @@
+#include "vemra/module/DXSetup.h"
+
+#include "vemra/core/DXVSyncPanel.h"
+#include "vemra/platform/media/MediaFoundation.h"
+
+namespace VemraDX {
+
+std::shared_ptr<DXSetup> DXSetup::GetInstance() {
+  static const auto instance = std::make_shared<DXSetup>(Key{});
+  return instance;
+}
+
+DXSetup::DXSetup(Key) {
+  MFStartup(MF_VERSION);
+}
+
+DXSetup::~DXSetup() {
+  MFShutdown();
+}
+
+void DXSetup::RegisterDependencyProperties() {
+  DXVSyncPanel::RegisterDependencyProperties();
+}
+
+}  // namespace VemraDX
