@@ -13,6 +13,12 @@
 #include "vemra/core/PlayTimer.h"
 
 // Ink
+#include "vemra/ink/ConstantWidthStroke.h"
+#include "vemra/ink/DXInkLayer.h"
+#include "vemra/ink/DXInstantInkLayer.h"
+#include "vemra/ink/InkObjectDataSet.h"
+#include "vemra/ink/InkObjectMap.h"
+#include "vemra/ink/VariableWidthStroke.h"
 
 // Playback
 

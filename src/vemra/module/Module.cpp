@@ -40,6 +40,14 @@ const ClassTable& PublicClasses() {
       Entry<PlayTimer>(),
 
       // Ink
+      Entry<ConstantWidthStroke>(),
+      Entry<DXInkLayer>(),
+      Entry<DXInkOperationIds>(),
+      Entry<DXInkOperationUnsafeObjects>(),
+      Entry<DXInstantInkLayer>(),
+      Entry<InkObjectDataSet>(),
+      Entry<InkObjectMap>(),
+      Entry<VariableWidthStroke>(),
 
       // Playback
 

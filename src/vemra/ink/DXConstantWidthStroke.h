@@ -1,0 +1,36 @@
+#pragma once
+
+#include "vemra/ink/ConstantWidthStroke.h"
+#include "vemra/ink/DXStroke.h"
+
+namespace VemraDX {
+
+/// Draws a ConstantWidthStroke as a stroked path: a polyline while it is in progress, and a curve
+/// once it is finished. That curve is kept until the device objects are released.
+class DXConstantWidthStroke final : public DXStroke<ConstantWidthStroke, D2D_POINT_2F> {
+ public:
+  DXConstantWidthStroke(std::shared_ptr<IDXResources> resources,
+                        const std::shared_ptr<ConstantWidthStroke>& stroke);
+
+  bool HasDeviceResources() const override;
+  void ReleaseDeviceResources() override;
+  void CreateDeviceResources() override;
+  void EnsureDeviceResources() override;
+  /// A finished stroke that is drawn from its start answers 0.
+  std::uint32_t Draw(ID2D1RenderTarget& target, std::uint32_t fromPoint) override;
+  MaskResult DrawMask(ID2D1RenderTarget& target, std::uint32_t fromPoint) override;
+
+ private:
+  // These need `lock`.
+  bool CanDraw() const { return resources->IsReady() && strokeStyle; }
+  /// Null when there are no points.
+  std::shared_ptr<ID2D1Geometry> BuildConstantWidthGeometry(
+      std::span<const D2D_POINT_2F> points) const;
+  std::uint32_t DrawFrom(ID2D1RenderTarget& target, std::uint32_t fromPoint, D2D1_COLOR_F ink);
+  void Stroke(ID2D1RenderTarget& target, const ID2D1Geometry& path, D2D1_COLOR_F ink) const;
+
+  std::shared_ptr<ID2D1StrokeStyle> strokeStyle;
+  std::shared_ptr<ID2D1Geometry> geometry;
+};
+
+}  // namespace VemraDX

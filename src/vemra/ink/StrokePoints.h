@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cmath>
+
+#include "vemra/core/Platform.h"
+#include "vemra/platform/graphics/D2DTypes.h"
+
+// The two kinds of stored point and their arithmetic. Hosts keep what is computed with it, so all
+// of it is in single precision, and the order of the operations matters.
+namespace VemraDX {
+
+struct THICK_POINT_2F {
+  float x = 0;
+  float y = 0;
+  float width = 0;  ///< The diameter of the ink.
+  bool operator==(const THICK_POINT_2F&) const = default;
+};
+
+static_assert(sizeof(D2D_POINT_2F) == 8 && sizeof(THICK_POINT_2F) == 12);
+
+/// Applies `combine` to each pair of corresponding components.
+template <class Combine>
+D2D_POINT_2F Componentwise(D2D_POINT_2F a, D2D_POINT_2F b, Combine combine) {
+  return {combine(a.x, b.x), combine(a.y, b.y)};
+}
+
+template <class Combine>
+THICK_POINT_2F Componentwise(THICK_POINT_2F a, THICK_POINT_2F b, Combine combine) {
+  return {combine(a.x, b.x), combine(a.y, b.y), combine(a.width, b.width)};
+}
+
+template <class StrokePoint>
+StrokePoint Midpoint(StrokePoint a, StrokePoint b) {
+  return Componentwise(a, b, [](float p, float q) { return (p + q) * 0.5F; });
+}
+
+template <class StrokePoint>
+StrokePoint Interpolate(StrokePoint a, StrokePoint b, float t) {
+  return Componentwise(a, b, [t](float p, float q) { return (1 - t) * p + t * q; });
+}
+
+inline float Length(float x, float y) {
+  return std::sqrt(x * x + y * y);
+}
+
+/// In the plane: widths do not count.
+template <class StrokePoint>
+float Distance(StrokePoint a, StrokePoint b) {
+  return Length(b.x - a.x, b.y - a.y);
+}
+
+/// Whether a position is finite, and so is its midpoint with any other such position.
+inline bool IsUsablePosition(float x, float y) {
+  return std::isfinite(x + x) && std::isfinite(y + y);
+}
+
+}  // namespace VemraDX
