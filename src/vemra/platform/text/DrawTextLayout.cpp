@@ -19,8 +19,8 @@ void PaintPicture(cairo_t* cairo, const Glyph& glyph) {
   cairo_pattern_get_rgba(cairo_get_source(cairo), nullptr, nullptr, nullptr, &alpha);
   cairo_translate(cairo, glyph.bounds.left, glyph.bounds.top);
   cairo_scale(cairo, 1 / Glyph::PicturePixelsPerEm, 1 / Glyph::PicturePixelsPerEm);
-  cairo_rectangle(cairo, 0, 0, glyph.picture->Width(), glyph.picture->Height());
-  cairo_clip(cairo);
+  // Copying would also clear everything around the picture.
+  cairo_set_operator(cairo, CAIRO_OPERATOR_OVER);
   cairo_set_source_surface(cairo, detail::WrapPixels(*glyph.picture).get(), 0, 0);
   cairo_paint_with_alpha(cairo, alpha);
 }
