@@ -2,6 +2,7 @@
 
 #include "vemra/core/DXVSyncPanel.h"
 #include "vemra/ink/DXInkLayer.h"
+#include "vemra/layers/DXTextLayer.h"
 #include "vemra/platform/media/MediaFoundation.h"
 
 namespace VemraDX {
@@ -22,6 +23,7 @@ DXSetup::~DXSetup() {
 void DXSetup::RegisterDependencyProperties() {
   DXVSyncPanel::RegisterDependencyProperties();
   DXInkLayer::RegisterDependencyProperties();
+  DXTextLayer::RegisterDependencyProperties();
 }
 
 }  // namespace VemraDX
