@@ -53,7 +53,13 @@ bool DXVSyncPanel::RenderLoop::RunPass() {
   if (firstFrameSignalled && !panel->forceRedraw && !viewChanged && !layerChanged) return false;
 
   panel->forceRedraw = false;
-  if (!panel->layers.Update(params) || !DrawAndPresent()) return false;
+  if (!panel->layers.Update(params)) {
+    // A layer that draws into bitmaps of its own meets a lost device first, and would keep every
+    // pass from getting far enough to notice.
+    if (Failed(resources.DeviceResources().Device()->GetDeviceRemovedReason())) RequestNewTarget();
+    return false;
+  }
+  if (!DrawAndPresent()) return false;
   CountPresent();
   return true;
 }
