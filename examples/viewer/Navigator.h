@@ -18,6 +18,12 @@ class Navigator {
   /// Moves a zoom on. Call it often while one is running.
   void Animate();
 
+  float Zoom() const { return zoom; }
+  /// Where the content under a point of the window would be without zoom and pan.
+  VemraDX::Point Unzoomed(VemraDX::Point point) const {
+    return {(point.X - offset.X) / zoom, (point.Y - offset.Y) / zoom};
+  }
+
  private:
   void OnWheel(const VemraDX::PointerEventArgs& wheel);
   void OnPressed(const VemraDX::PointerEventArgs& pointer);

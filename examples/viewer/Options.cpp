@@ -26,6 +26,9 @@ Shows FILE in a window.
   --snapshot OUT.png  open no window; write the first frame and exit
 
 In the window:
+  left button         draw
+  1 2 3 4 5           pen, brush, line, marker, eraser
+  z y x               undo, redo, erase all
   wheel               zoom
   right button        pan
   Esc                 close

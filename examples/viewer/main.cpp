@@ -5,6 +5,7 @@
 #include "common/SaveFrame.h"
 #include "vemra/VemraDX.h"
 #include "viewer/Content.h"
+#include "viewer/InkTools.h"
 #include "viewer/Navigator.h"
 
 namespace viewer {
@@ -31,6 +32,7 @@ void ShowWindow(const std::shared_ptr<DXVSyncPanel>& panel, const Content& conte
                 const Options& options) {
   Window window(options.file.empty() ? "vemra-viewer" : options.file, options.size, options.scale);
   Navigator navigator(window, *panel);
+  InkTools ink(window, *panel, navigator, content.placement);
   const Subscription keys = window.KeyDown.Subscribe([&](char32_t key) {
     if (key == U'\x1b') window.Close();
     content.onKey(key);

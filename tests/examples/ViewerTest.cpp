@@ -57,5 +57,37 @@ TEST_F(Viewer, TheWheelZoomsAndTheRightButtonPans) {
   EXPECT_EQ(process.ExitCode(), 0);
 }
 
+TEST_F(Viewer, TheLeftButtonDrawsUnderThePointerAlsoWhileZoomed) {
+  const VirtualScreen screen;
+  BackgroundProcess process(viewer + "--size 800x600");
+  const auto shows = [](int x, int y, Color color) {
+    return WaitUntil([&] { return IsNear(Picture::OfScreen().At(x, y), color) == true; });
+  };
+  // Events are stamped when the viewer reads them, and ink takes one point for each stamp. So the
+  // pointer goes to and fro until the ink shows.
+  const auto scribble = [](int y, Color color) {
+    const std::string row = " " + std::to_string(y) + " ";
+    Shell("xdotool mousemove 800" + row + "mousedown 1");
+    const bool shown = WaitUntil([&] {
+      Shell("xdotool mousemove 900" + row + "sleep 0.01 mousemove 1000" + row +
+            "sleep 0.01 mousemove 800" + row);
+      return IsNear(Picture::OfScreen().At(900, y), color) == true;
+    });
+    Shell("xdotool mouseup 1");
+    return shown;
+  };
+  constexpr Color MarkerOnWhite{255, 255, 232, 127};
+  ASSERT_TRUE(shows(960, 540, White));
+  Shell("xdotool mousemove 960 540 key 4");
+  ASSERT_TRUE(scribble(440, MarkerOnWhite));
+  Shell("xdotool key z");
+  ASSERT_TRUE(shows(900, 440, White));
+  Shell("xdotool key y mousemove 900 540 click --repeat 3 4");
+  ASSERT_TRUE(shows(900, 345, MarkerOnWhite));
+  ASSERT_TRUE(scribble(700, MarkerOnWhite));
+  Shell("xdotool key x");
+  ASSERT_TRUE(shows(900, 345, White));
+}
+
 }  // namespace
 }  // namespace VemraDX::test
