@@ -1,0 +1,137 @@
+#include <cmath>
+#include <numbers>
+#include <random>
+
+#include <cairo.h>
+
+#include "Comparison.h"
+#include "vemra/VemraDX.h"
+#include "vemra/ink/DXVariableWidthStroke.h"
+
+namespace VemraDX::bench {
+namespace {
+
+using Strokes = std::vector<std::shared_ptr<VariableWidthStroke>>;
+
+constexpr SizeU Screen{1920, 1080};
+constexpr Size Canvas{Screen.width, Screen.height};
+constexpr Color Ink{255, 20, 60, 200};
+
+// Pen strokes that wander over the whole canvas, in steps of 4 and with widths from 2 to 8.
+Strokes Scribbles(int count, int pointsEach) {
+  std::mt19937 random;
+  std::uniform_real_distribution<float> unit;
+  Strokes strokes;
+  for (int i = 0; i < count; ++i) {
+    THICK_POINT_2F at{unit(random) * Canvas.Width, unit(random) * Canvas.Height};
+    float heading = unit(random) * 2 * std::numbers::pi_v<float>;
+    std::vector<THICK_POINT_2F> points;
+    for (int j = 0; j < pointsEach; ++j) {
+      heading += unit(random) - 0.5F;
+      at = {at.x + 4 * std::cos(heading), at.y + 4 * std::sin(heading),
+            5 + 3 * std::sin(static_cast<float>(i + j) / 8)};
+      points.push_back(at);
+    }
+    strokes.push_back(
+        VariableWidthStroke::CreateInstance(NewGuid(), VariableWidthStrokeType::Pen, Ink));
+    strokes.back()->SetPoints(
+        {reinterpret_cast<const std::uint8_t*>(points.data()), points.size() * sizeof at});
+  }
+  return strokes;
+}
+
+std::shared_ptr<IInkObjectDataSet> DataSetOf(const Strokes& strokes) {
+  return InkObjectDataSet::CreateInstance(
+      Vector<std::shared_ptr<IInkObject>>::CreateInstance({strokes.begin(), strokes.end()}), 1,
+      Canvas);
+}
+
+struct Sheet {
+  Sheet() { renderer->AddLayer(ink); }
+
+  explicit Sheet(const Strokes& strokes) : Sheet() {
+    ink->LoadDataSet(DataSetOf(strokes));
+    renderer->Render(0);
+  }
+
+  double SecondsForNextPoint() {
+    const float angle = static_cast<float>(++points) / 10;
+    const DXInkPoint point{960 + 300 * std::cos(angle), 540 + 300 * std::sin(angle), points * 8000};
+    return Seconds([&] {
+      ink->AddPoint(point, 1);
+      renderer->Render(0);
+    });
+  }
+
+  const std::shared_ptr<DXImageRenderer> renderer =
+      DXImageRenderer::CreateInstance(Screen.width, Screen.height);
+  const std::shared_ptr<DXInkLayer> ink = DXInkLayer::CreateInstance(
+      renderer->GetResourceTransit(), DXViewportOrder::CreateInstance(Canvas));
+  std::uint64_t points = 0;
+};
+
+Trial NewPoint() {
+  const auto full = std::make_shared<Sheet>(Scribbles(10'000, 20));
+  const auto nearlyEmpty = std::make_shared<Sheet>(Scribbles(10, 20));
+  for (const auto& sheet : {full, nearlyEmpty}) {
+    sheet->ink->BeginPenStroke(Ink, 5);
+    // The first points give no curve yet.
+    for (int i = 0; i < 3; ++i) sheet->SecondsForNextPoint();
+  }
+  return [=] { return Sample{full->SecondsForNextPoint(), nearlyEmpty->SecondsForNextPoint()}; };
+}
+
+void DrawWithCairo(cairo_t* cairo, const Strokes& strokes) {
+  cairo_set_operator(cairo, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cairo);
+  cairo_set_operator(cairo, CAIRO_OPERATOR_OVER);
+  cairo_set_source_rgb(cairo, Ink.R / 255.0, Ink.G / 255.0, Ink.B / 255.0);
+  for (const auto& stroke : strokes) {
+    const std::vector<THICK_POINT_2F> points = stroke->Points().From(0);
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+      if (const auto quad = SegmentQuad(points[i], points[i + 1])) {
+        for (const auto& [x, y] : *quad) cairo_line_to(cairo, x, y);
+        cairo_fill(cairo);
+      }
+    }
+    for (const auto& [x, y, width] : points) {
+      cairo_arc(cairo, x, y, width / 2, 0, 2 * std::numbers::pi);
+      cairo_fill(cairo);
+    }
+  }
+}
+
+Trial Redraw() {
+  const Strokes strokes = Scribbles(1000, 100);
+  const auto sheet = std::make_shared<Sheet>(strokes);
+  const Handle<cairo_surface_t, cairo_surface_destroy> surface(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Screen.width, Screen.height));
+  const std::shared_ptr<cairo_t> cairo(cairo_create(surface.get()), cairo_destroy);
+  return [=] {
+    // Loading a stroke again changes the order, so everything is drawn anew.
+    sheet->ink->LoadDataSet(DataSetOf({strokes.front()}));
+    return Sample{Seconds([&] { sheet->renderer->Render(0); }),
+                  Seconds([&] { DrawWithCairo(cairo.get(), strokes); })};
+  };
+}
+
+Trial Load() {
+  const auto perStroke = [](int count) {
+    return [count, dataSet = DataSetOf(Scribbles(count, 4))] {
+      const Sheet sheet;
+      const double seconds = Seconds([&] {
+        sheet.ink->LoadDataSet(dataSet);
+        sheet.ink->LoadDataSet(dataSet);
+      });
+      return seconds / count;
+    };
+  };
+  return [many = perStroke(100'000), few = perStroke(10'000)] { return Sample{many(), few()}; };
+}
+
+const Comparison point("ink_point", 1.2, 200, NewPoint);
+const Comparison redraw("ink_redraw", 0.5, 9, Redraw);
+const Comparison load("ink_load", 2, 11, Load);
+
+}  // namespace
+}  // namespace VemraDX::bench

@@ -1,0 +1,164 @@
+#include <cmath>
+
+#include "ink/InkSupport.h"
+#include "vemra/ink/DXVariableWidthStroke.h"
+#include "vemra/ink/WidthCalculators.h"
+
+namespace VemraDX::test {
+namespace {
+
+using ThickPath = std::vector<THICK_POINT_2F>;
+using Input = std::vector<DXInkPoint>;
+
+constexpr float Infinity = std::numeric_limits<float>::infinity();
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+
+// With a viewport order that has no size, input is in canvas units.
+class InkStrokes : public ::testing::Test {
+ protected:
+  InkStrokes() { ink->LoadDataSet(DataSet({.canvas = {1536, 1024}})); }
+
+  Stroke Finish(const Input& input, float minDistance = 0) {
+    gained = ink->AddPoints(Vector<DXInkPoint>::CreateInstance(input), minDistance);
+    ink->EndStroke();
+    return ToVector(ink->GetDataSet()->Objects()).back();
+  }
+
+  Path LineThrough(const Input& input, float minDistance = 0) {
+    ink->BeginLineStroke(Red, 1);
+    return PointsOf(Finish(input, minDistance));
+  }
+
+  const std::shared_ptr<DXInkLayer> ink =
+      DXInkLayer::CreateInstance(DXImageRenderer::CreateInstance(8, 8)->GetResourceTransit(),
+                                 DXViewportOrder::CreateInstance({0, 0}));
+  std::int32_t gained = 0;
+};
+
+// The figures come from a separate calculation that rounds each step to single precision.
+TEST_F(InkStrokes, StoredPointsAndWidthsAreExact) {
+  const Input input{{10, 20, 0},
+                    {70.3F, 21, 30'000},
+                    {131, 26.1F, 50'000},
+                    {140.7F, 26.5F, 90'000},
+                    {150.2F, 27.9F, 95'000}};
+  const Path path{{40.15F, 20.5F},        {55.237503F, 20.878124F}, {70.350006F, 21.5125F},
+                  {85.4875F, 22.403124F}, {100.65F, 23.55F},        {135.85F, 26.3F},
+                  {140.67499F, 26.625F},  {145.45F, 27.2F}};
+  const auto withWidths = [&](float firstCurve, std::array<float, 3> rest) {
+    ThickPath result;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      result.push_back({path[i].x, path[i].y, i < 5 ? firstCurve : rest[i - 5]});
+    }
+    return result;
+  };
+
+  EXPECT_EQ(LineThrough(input), path);
+  EXPECT_EQ(gained, 8);
+  ink->BeginPenStroke(Red, 7);
+  EXPECT_EQ(PointsOf<THICK_POINT_2F>(Finish(input)),
+            withWidths(6.7217746F, {5.353193F, 4.5669994F, 4.945582F}));
+  ink->BeginBrushStroke(Red, 7);
+  EXPECT_EQ(PointsOf<THICK_POINT_2F>(Finish(input)),
+            withWidths(3.466667F, {3.63022F, 3.742104F, 3.7506502F}));
+}
+
+TEST(WidthCalculators, FollowTheSpeedWithinTheirLimits) {
+  PenWidthCalculator pen(4, 2);
+  EXPECT_FLOAT_EQ(pen.NextWidth(9000, 0), (0.5F + 9 * 0.2F) * 2);
+  EXPECT_FLOAT_EQ(pen.NextWidth(2500, 0), (0.5F + 9 * 0.36F) * 2);
+  EXPECT_FLOAT_EQ(pen.NextWidth(0, 0), (0.5F + 9 * 0.18F) * 2);
+
+  EXPECT_FLOAT_EQ(BrushWidthCalculator(10, 2).NextWidth(0, 0), 35);
+  EXPECT_FLOAT_EQ(BrushWidthCalculator(30, 2).NextWidth(0, 0), 100);
+  for (const float speed : {1500.0F, 3000.0F, 1e30F, Infinity}) {
+    EXPECT_FLOAT_EQ(BrushWidthCalculator(10, 2).NextWidth(speed, 0), 7) << speed;
+  }
+}
+
+TEST_F(InkStrokes, ATapIsADotAtItsFirstPoint) {
+  const Input tap{{5, 6, 0}, {9, 9, 1000}};
+  constexpr float Unit = 1024.0F / 768;
+  ink->BeginMarkerStroke(Red, 1);
+  const auto marker = std::dynamic_pointer_cast<ConstantWidthStroke>(Finish(tap));
+  EXPECT_EQ(gained, 0);
+  EXPECT_EQ(PointsOf(marker), (Path{{5, 6}}));
+  EXPECT_EQ(marker->Width(), Unit);
+  ink->BeginPenStroke(Red, 7);
+  EXPECT_EQ(PointsOf<THICK_POINT_2F>(Finish(tap)), (ThickPath{{5, 6, 3 * Unit}}));
+  ink->BeginBrushStroke(Red, 7);
+  EXPECT_EQ(PointsOf<THICK_POINT_2F>(Finish(tap)), (ThickPath{{5, 6, 7 * Unit}}));
+}
+
+TEST_F(InkStrokes, TheFilterKeepsLongStepsAndTurns) {
+  struct Case {
+    const char* name;
+    DXInkPoint third;
+    bool taken;
+  };
+  for (const auto& [name, third, taken] : {Case{"far", {25.5F, 0, 2}, true},
+                                           {"just the minimum", {25, 0, 2}, false},
+                                           {"same time", {90, 0, 1}, false},
+                                           {"earlier", {90, 0, 0}, true},
+                                           {"back", {19, 0, 2}, true},
+                                           {"right angle", {20, 1, 2}, true},
+                                           {"standing", {20, 0, 2}, false},
+                                           {"not a number", {NaN, 0, 2}, false},
+                                           {"infinite", {20, -Infinity, 2}, false}}) {
+    EXPECT_EQ(LineThrough({{0, 0, 0}, {20, 0, 1}, third}, 5).size() > 1, taken) << name;
+  }
+  // Steps are measured from the last point that was taken.
+  EXPECT_EQ(LineThrough({{NaN, 0, 0}, {0, 0, 1}, {4, 0, 2}, {8, 0, 3}, {12, 0, 4}, {16, 0, 5}}, 5),
+            (Path{{4, 0}, {12, 0}}));
+}
+
+TEST_F(InkStrokes, EnormousInputGivesABoundedNumberOfFinitePoints) {
+  for (const float far : {1e9F, 1e20F, 1.5e38F, 3.4e38F}) {
+    ink->BeginBrushStroke(Red, 5);
+    const ThickPath points = PointsOf<THICK_POINT_2F>(
+        Finish({{0, 0, 0}, {far, 7, 1}, {far, -far, 2}, {9, 9, 3}, {20, 9, 4}}));
+    EXPECT_LT(points.size(), 50'000U) << far;
+    for (const auto& [x, y, width] : points) {
+      ASSERT_TRUE(std::isfinite(x) && std::isfinite(y) && std::isfinite(width)) << far;
+    }
+  }
+}
+
+TEST(PublicStrokes, KeepWholePointsAndShareThemWithClones) {
+  const auto line = Line();
+  const Stroke clone = line->Clone();
+  const std::vector<std::uint8_t> bytes{0, 0, 0x80, 0x3F, 0, 0, 0, 0xC0, 0, 0, 0x40, 0x40, 9, 9, 9};
+  line->SetPoints(bytes);
+  EXPECT_EQ(PointsOf(clone), (Path{{1, -2}}));
+  std::array<std::uint8_t, 3> shortBuffer{};
+  line->GetPoints(shortBuffer);
+  EXPECT_EQ(shortBuffer[2], 0x80);
+  line->SetPoints({});
+  EXPECT_TRUE(BytesOf(clone).empty());
+
+  EXPECT_EQ(clone->Id(), line->Id());
+  line->RenewId();
+  EXPECT_NE(clone->Id(), line->Id());
+
+  const auto pen =
+      VariableWidthStroke::CreateInstance(NewGuid(), VariableWidthStrokeType::Pen, Red);
+  pen->SetPoints(bytes);
+  EXPECT_EQ(PointsOf<THICK_POINT_2F>(pen->Clone()), (ThickPath{{1, -2, 3}}));
+}
+
+TEST(SegmentQuad, RunsAlongTheOuterTangents) {
+  const auto expectCorners = [](THICK_POINT_2F a, THICK_POINT_2F b, const Path& corners) {
+    const auto quad = SegmentQuad(a, b).value();
+    for (std::size_t i = 0; i < quad.size(); ++i)
+      EXPECT_LT(Distance(quad[i], corners[i]), 1e-3) << i;
+  };
+  expectCorners({0, 0, 10}, {8, 0, 10.0005F}, {{0, 5}, {8, 5}, {8, -5}, {0, -5}});
+  // Radii that differ by 15 over a distance of 25 give normals of (0.6, -0.8) and (0.6, 0.8).
+  expectCorners({0, 0, 40}, {25, 0, 10}, {{12, -16}, {28, -4}, {28, 4}, {12, 16}});
+  expectCorners({25, 0, 10}, {0, 0, 40}, {{28, -4}, {12, -16}, {12, 16}, {28, 4}});
+  EXPECT_FALSE(SegmentQuad({0, 0, 10}, {1, 0, 2}));
+  EXPECT_FALSE(SegmentQuad({0, 0, 10}, {0, 0, 11}));
+}
+
+}  // namespace
+}  // namespace VemraDX::test
