@@ -1,3 +1,5 @@
+#include <random>
+
 #include "ink/InkSupport.h"
 
 namespace VemraDX::test {
@@ -30,6 +32,26 @@ TEST_F(InkCollections, InsertingAnIdAgainReplacesTheObjectAndPutsItLast) {
   EXPECT_EQ(map->Size(), 2U);
   map->Clear();
   EXPECT_FALSE(map->HasKey(b->Id()) || map->IsFirst(b->Id()));
+}
+
+TEST_F(InkCollections, TheMapAgreesWithAPlainListThroughRandomChanges) {
+  Strokes pool;
+  for (std::uint32_t i = 0; i < 150; ++i) {
+    pool.push_back(ConstantWidthStroke::CreateInstance({i}, ConstantWidthStrokeType::Line, Red, 1));
+  }
+  Strokes expected{a, b, c};
+  std::mt19937 random;
+  for (int step = 0; step < 20'000; ++step) {
+    const Stroke& stroke = pool[random() % pool.size()];
+    const bool held = std::erase(expected, stroke) > 0;
+    ASSERT_EQ(map->Lookup(stroke->Id()), held ? stroke : nullptr) << step;
+    if (random() % 2 == 0) {
+      map->Insert(expected.emplace_back(stroke));
+    } else {
+      ASSERT_EQ(map->Remove(stroke->Id()), held) << step;
+    }
+  }
+  EXPECT_EQ(ToVector(map), expected);
 }
 
 TEST_F(InkCollections, IteratorsFetchInBatchesAndStopAtTheEnd) {

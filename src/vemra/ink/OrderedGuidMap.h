@@ -2,9 +2,8 @@
 
 #include <map>
 #include <optional>
-#include <unordered_map>
 
-#include "vemra/core/Platform.h"
+#include "vemra/ink/GuidIndex.h"
 #include "vemra/platform/base/Collections.h"
 
 namespace VemraDX {
@@ -20,7 +19,7 @@ class OrderedGuidMap : public Object, public IIterable<std::shared_ptr<Item>> {
   std::uint32_t Size() const { return static_cast<std::uint32_t>(order.size()); }
 
   void Clear() {
-    objects.clear();
+    objects = {};
     order.clear();
   }
 
@@ -28,23 +27,22 @@ class OrderedGuidMap : public Object, public IIterable<std::shared_ptr<Item>> {
   void Insert(std::shared_ptr<Item> object) {
     const Guid id = NotNull(object.get(), "ink object")->Id();
     const auto entry = order.emplace_hint(order.end(), nextRank++, Entry{id, std::move(object)});
-    const auto [known, isNew] = objects.try_emplace(id, entry);
-    if (!isNew) order.erase(std::exchange(known->second, entry));
+    if (const auto replaced = objects.Put(entry)) order.erase(*replaced);
   }
 
   /// False when there is no such object.
   bool Remove(const Guid& id) {
-    const auto known = objects.extract(id);
-    if (known) order.erase(known.mapped());
-    return !known.empty();
+    const auto known = objects.Take(id);
+    if (known) order.erase(*known);
+    return known.has_value();
   }
 
-  bool HasKey(const Guid& id) const { return objects.contains(id); }
+  bool HasKey(const Guid& id) const { return objects.Find(id).has_value(); }
 
   /// Null when there is no such object.
   std::shared_ptr<Item> Lookup(const Guid& id) const {
-    const auto known = objects.find(id);
-    return known == objects.end() ? nullptr : known->second->second.object;
+    const auto known = objects.Find(id);
+    return known ? (*known)->second.object : nullptr;
   }
 
   bool IsFirst(const Guid& id) const { return !order.empty() && order.begin()->second.id == id; }
@@ -71,6 +69,9 @@ class OrderedGuidMap : public Object, public IIterable<std::shared_ptr<Item>> {
   };
   /// By a number that rises with each insertion, so that a position outlasts its entry.
   using Order = std::map<std::uint64_t, Entry>;
+  using Position = typename Order::const_iterator;
+
+  static const Guid& IdAt(const Position& entry) { return entry->second.id; }
 
   class Iterator final : public IIterator<std::shared_ptr<Item>> {
    public:
@@ -90,7 +91,7 @@ class OrderedGuidMap : public Object, public IIterable<std::shared_ptr<Item>> {
     }
 
    private:
-    void MoveTo(typename Order::const_iterator entry) {
+    void MoveTo(Position entry) {
       if (entry == map->order.end()) return id.reset();
       rank = entry->first;
       id = entry->second.id;
@@ -102,7 +103,7 @@ class OrderedGuidMap : public Object, public IIterable<std::shared_ptr<Item>> {
   };
 
   Order order;
-  std::unordered_map<Guid, typename Order::iterator> objects;
+  GuidIndex<Position, &IdAt> objects;
   std::uint64_t nextRank = 0;
 };
 
