@@ -49,6 +49,11 @@ const ClassTable& PublicClasses() {
       Entry<DXInstantImageLayer>(),
 
       // Text
+      Entry<DXDebugLayer>(),
+      Entry<DXInstantTextLayer>(),
+      Entry<DXOutlineTextLayout>(),
+      Entry<DXOutlineTextSource>(),
+      Entry<DXTextLayer>(),
 
       // Export
       Entry<DXImageContainerFormats>(),
