@@ -20,6 +20,9 @@
 #include "vemra/layers/DXImageSource.h"
 #include "vemra/layers/DXInstantColorLayer.h"
 #include "vemra/layers/DXInstantImageLayer.h"
+#include "vemra/layers/DXInstantPathLayer.h"
+#include "vemra/layers/DXPathLayout.h"
+#include "vemra/layers/DXTrajectoryPointerPlayer.h"
 
 // Text
 
@@ -29,6 +32,7 @@
 
 // Files, windows and displays
 #include "vemra/platform/base/StorageFile.h"
+#include "vemra/platform/pdf/PdfDocument.h"
 #include "vemra/platform/ui/Application.h"
 #include "vemra/platform/ui/HeadlessDisplay.h"
 #include "vemra/platform/ui/Window.h"

@@ -47,6 +47,9 @@ const ClassTable& PublicClasses() {
       Entry<DXImageSource>(),
       Entry<DXInstantColorLayer>(),
       Entry<DXInstantImageLayer>(),
+      Entry<DXInstantPathLayer>(),
+      Entry<DXPathLayout>(),
+      Entry<DXTrajectoryPointerPlayer>(),
 
       // Text
 

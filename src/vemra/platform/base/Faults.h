@@ -18,6 +18,8 @@ enum class Call {
   WaitForVBlank,
 
   // Text and PDF
+  CreatePdfRenderer,
+  RenderPdfPage,
 
   // Media
   MFStartup,

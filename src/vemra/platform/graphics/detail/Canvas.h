@@ -36,8 +36,8 @@ class Canvas {
   /// Records other Cairo drawing that stays within `bounds`, in the current coordinates.
   void Paint(const D2D_RECT_F& bounds, const ID2D1SolidColorBrush& brush, Painter painter);
 
-  /// Calls `painter` once, now and on this thread, for libraries that cannot draw in bands.
-  void PaintNow(Painter painter);
+  /// The same, but now, on this thread and at most once, for libraries that cannot draw in bands.
+  void PaintNow(const D2D_RECT_F& bounds, const ID2D1SolidColorBrush& brush, Painter painter);
 
   /// Carries out what has been recorded.
   void Flush();
