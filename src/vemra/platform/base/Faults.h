@@ -18,7 +18,11 @@ enum class Call {
   WaitForVBlank,
 
   // Text and PDF
+  BeginSurfaceDraw,
   CreatePdfRenderer,
+  CreateTextFormat,
+  CreateTextLayout,
+  EndSurfaceDraw,
   RenderPdfPage,
 
   // Media
