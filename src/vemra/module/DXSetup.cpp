@@ -1,6 +1,7 @@
 #include "vemra/module/DXSetup.h"
 
 #include "vemra/core/DXVSyncPanel.h"
+#include "vemra/layers/DXColorLayer.h"
 #include "vemra/platform/media/MediaFoundation.h"
 
 namespace VemraDX {
@@ -20,6 +21,8 @@ DXSetup::~DXSetup() {
 
 void DXSetup::RegisterDependencyProperties() {
   DXVSyncPanel::RegisterDependencyProperties();
+  DXPlayer::RegisterDependencyProperties();
+  DXColorLayer::RegisterDependencyProperties();
 }
 
 }  // namespace VemraDX
