@@ -17,11 +17,12 @@ struct Plan {
 // Outside tests there is never a plan, and a call pays only for reading this.
 std::atomic<int> planCount{0};
 
+std::mutex mutex;
+Immortal<std::map<Call, Plan>> plans;
+
 template <class Use>
 auto WithPlan(Call call, Use use) {
-  static Immortal<std::mutex> mutex;
-  static Immortal<std::map<Call, Plan>> plans;
-  const std::lock_guard guard(*mutex);
+  const std::lock_guard guard(mutex);
   return use((*plans)[call]);
 }
 

@@ -75,23 +75,28 @@ class Loader {
   std::optional<SizeU> foundSize;
 };
 
-template <std::size_t Channels>
-void PremultiplyRow(const std::uint8_t* from, std::uint8_t* to, std::size_t width) {
-  for (std::size_t x = 0; x < width; ++x, from += Channels, to += 4) {
-    const unsigned alpha = Channels == 4 ? from[3] : 255;
+enum class Alpha { None, Straight, Premultiplied };
+
+template <Alpha Kind>
+void ConvertRow(const std::uint8_t* from, std::uint8_t* to, std::size_t width) {
+  for (std::size_t x = 0; x < width; ++x, from += Kind == Alpha::None ? 3 : 4, to += 4) {
+    const unsigned alpha = Kind == Alpha::None ? 255 : from[3];
     for (std::size_t i = 0; i < 3; ++i) {
-      to[i] = Channels == 4 ? static_cast<std::uint8_t>((from[2 - i] * alpha + 127) / 255)
-                            : from[2 - i];
+      const unsigned value = from[2 - i];
+      to[i] = static_cast<std::uint8_t>(Kind == Alpha::Straight ? (value * alpha + 127) / 255
+                                                                : std::min(value, alpha));
     }
     to[3] = static_cast<std::uint8_t>(alpha);
   }
 }
 
-PixelBuffer Premultiplied(const GdkPixbuf& image, SizeU size) {
+PixelBuffer ToPremultipliedBgra(const GdkPixbuf& image, SizeU size, std::string_view codec) {
+  // Unlike the others, the TIFF codec hands over colours that are premultiplied already.
+  auto convert = codec == "tiff" ? ConvertRow<Alpha::Premultiplied> : ConvertRow<Alpha::Straight>;
+  if (!gdk_pixbuf_get_has_alpha(&image)) convert = ConvertRow<Alpha::None>;
   PixelBuffer result(size);
   const std::uint8_t* first = gdk_pixbuf_read_pixels(&image);
   const std::size_t stride = gdk_pixbuf_get_rowstride(&image);
-  const auto convert = gdk_pixbuf_get_has_alpha(&image) ? PremultiplyRow<4> : PremultiplyRow<3>;
   detail::ForEachRow(
       size, [&](std::size_t y) { convert(first + y * stride, result.Row(y), size.width); });
   return result;
@@ -116,7 +121,8 @@ class DecodedFrame final : public IWICBitmapFrameDecode {
 
   std::shared_ptr<const PixelBuffer> GetPixels() const override {
     const detail::ImageFile file = detail::ReadImageFile(*stream);
-    return std::make_shared<PixelBuffer>(Premultiplied(Loader(file).Decode(size), size));
+    return std::make_shared<PixelBuffer>(
+        ToPremultipliedBgra(Loader(file).Decode(size), size, file.codec));
   }
 
   std::optional<std::uint16_t> GetMetadataByName(std::wstring_view path) const override {

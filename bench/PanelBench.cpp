@@ -1,0 +1,72 @@
+#include <algorithm>
+#include <ctime>
+#include <random>
+#include <thread>
+
+#include "Comparison.h"
+#include "support/Expect.h"
+#include "support/Picture.h"
+#include "support/RecordingLayer.h"
+#include "vemra/VemraDX.h"
+
+namespace VemraDX::bench {
+namespace {
+
+using namespace test;
+
+// A full-HD panel that runs at 60 Hz.
+struct RunningPanel {
+  explicit RunningPanel(int layerCount) {
+    for (int i = 0; i < layerCount; ++i) panel->AddLayer(NewLayer());
+    panel->Parent(display);
+    if (!WaitUntil([&] { return panel->IsFirstFrameRendered(); }))
+      throw std::runtime_error("No frame");
+  }
+  RunningPanel(const RunningPanel&) = delete;
+  ~RunningPanel() { panel->Parent(nullptr); }
+
+  std::shared_ptr<IDXLayer> NewLayer() const {
+    return DXInstantColorLayer::CreateInstance(panel->GetResourceTransit(), {128, 0, 0, 255},
+                                               {16, 9}, {0, 0, 16, 9});
+  }
+
+  std::shared_ptr<HeadlessDisplay> display = std::make_shared<HeadlessDisplay>(Size{1920, 1080});
+  std::shared_ptr<DXVSyncPanel> panel = DXVSyncPanel::CreateInstance();
+};
+
+// The whole process's CPU time over the time that passed.
+Trial IdleAt(Size size) {
+  const auto host = std::make_shared<RunningPanel>(10);
+  host->display->LayoutSize(size);
+  return [host] {
+    const std::clock_t start = std::clock();
+    const double elapsed = Seconds([] { std::this_thread::sleep_for(1s); });
+    return Sample{static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, elapsed};
+  };
+}
+
+// The 99th percentile of the wait, over the refresh period.
+Trial AddLayerWait() {
+  const auto host = std::make_shared<RunningPanel>(0);
+  const auto busy = std::make_shared<RecordingLayer>(host->panel->GetResourceTransit(), Red);
+  busy->alwaysDirty = true;
+  host->panel->AddLayer(busy);
+  return [host, random = std::mt19937()]() mutable {
+    std::vector<double> waits;
+    for (int i = 0; i < 100; ++i) {
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % 17'000));
+      Guid id;
+      waits.push_back(Seconds([&] { id = host->panel->AddLayer(host->NewLayer()); }));
+      host->panel->RemoveLayer(id);
+    }
+    std::ranges::sort(waits);
+    return Sample{waits[98], 1.0 / HeadlessDisplay::DefaultRefreshRate};
+  };
+}
+
+const Comparison idle("pass_idle/shown", 0.01, 3, [] { return IdleAt({1920, 1080}); });
+const Comparison idleWithoutSize("pass_idle/0x0", 0.01, 3, [] { return IdleAt({0, 0}); });
+const Comparison addLayerWait("add_layer_wait", 2, 3, AddLayerWait);
+
+}  // namespace
+}  // namespace VemraDX::bench

@@ -1,0 +1,55 @@
+#include "viewer/Options.h"
+
+namespace viewer {
+namespace {
+
+float ToPositive(const std::string& text, const std::string& option) {
+  const auto value = static_cast<float>(example::CommandLine::ToNumber(text, option));
+  if (!(value > 1e-6F)) throw std::invalid_argument(option + " must be greater than 0");
+  return value;
+}
+
+VemraDX::platform::Size ToSize(const std::string& text) {
+  const std::size_t cross = text.find('x');
+  if (cross == std::string::npos) throw std::invalid_argument("--size looks like 1280x720");
+  return {ToPositive(text.substr(0, cross), "--size"),
+          ToPositive(text.substr(cross + 1), "--size")};
+}
+
+}  // namespace
+
+const char* const Usage = R"(Usage: vemra-viewer [FILE] [OPTION...]
+Shows FILE in a window.
+
+  --size WxH          the panel's size in DIPs (1280x720)
+  --scale S           pixels per DIP (1)
+  --snapshot OUT.png  open no window; write the first frame and exit
+
+In the window:
+  wheel               zoom
+  right button        pan
+  Esc                 close
+)";
+
+Options ParseOptions(example::CommandLine arguments) {
+  Options options;
+  while (!arguments.AtEnd()) {
+    const std::string word = arguments.Next();
+    if (word == "--help") {
+      options.help = true;
+    } else if (word == "--size") {
+      options.size = ToSize(arguments.ValueOf(word));
+    } else if (word == "--scale") {
+      options.scale = ToPositive(arguments.ValueOf(word), word);
+    } else if (word == "--snapshot") {
+      options.snapshot = arguments.ValueOf(word);
+    } else if (word.starts_with("--") || !options.file.empty()) {
+      throw std::invalid_argument("unexpected argument \"" + word + "\"; try --help");
+    } else {
+      options.file = word;
+    }
+  }
+  return options;
+}
+
+}  // namespace viewer

@@ -1,0 +1,426 @@
+#include <cmath>
+#include <random>
+
+#include "support/RecordingLayer.h"
+#include "support/TestPanel.h"
+#include "vemra/platform/base/Clock.h"
+#include "vemra/platform/base/Faults.h"
+#include "vemra/platform/ui/Application.h"
+
+namespace VemraDX::test {
+namespace {
+
+using platform::testing::Fault;
+
+class Panel : public PanelFixture {
+ protected:
+  std::shared_ptr<RecordingLayer> Make(const char* name, Color color) {
+    return std::make_shared<RecordingLayer>(transit, color, name, log);
+  }
+
+  // Loads the panel with the red layer `a`, and forgets the calls so far.
+  void Start() {
+    idOfA = panel->AddLayer(a);
+    Load();
+    log->Take();
+  }
+
+  ::testing::AssertionResult Shows(Color color, SizeU size = {200, 100}) const {
+    if (!ShowsAFrame()) return ::testing::AssertionFailure() << "the display is blank";
+    const Picture picture = Shown();
+    if (picture.Size() == size &&
+        picture.CountPixels(color) == static_cast<int>(size.width * size.height)) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << picture.Size() << " of " << picture.At(0, 0);
+  }
+
+  // The calls of one vertical blank.
+  std::string Pass() {
+    Step();
+    return log->Take();
+  }
+
+  void Recolour(Color color) {
+    a->color = color;
+    a->dirty = true;
+  }
+
+  const std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
+  const std::shared_ptr<RecordingLayer> a = Make("a", Red);
+  Guid idOfA;
+};
+
+TEST_F(Panel, PresentsThreeFramesAndThenNone) {
+  panel->AddLayer(a);
+  EXPECT_EQ(log->Take(), "a.Create");
+  EXPECT_FALSE(transit->GetResources()->IsReady());
+  Load();
+  EXPECT_EQ(display->PresentCount(), 3);
+  EXPECT_TRUE(panel->IsFirstFrameRendered());
+  EXPECT_TRUE(Shows(Red));
+  log->Take();
+  EXPECT_EQ(Pass(), "a.IsDirty");
+  EXPECT_EQ(display->PresentCount(), 3);
+}
+
+TEST_F(Panel, APassAsksUpdatesAndDrawsInOrder) {
+  const auto b = Make("b", Green);
+  Start();
+  const Guid idOfB = panel->AddLayer(b);
+  Pass();
+  a->dirty = true;
+  EXPECT_EQ(Pass(), "a.IsDirty b.IsDirty a.Update b.Update a.Draw b.Draw a.IsDirty b.IsDirty");
+  EXPECT_TRUE(Shows(Green));
+
+  EXPECT_EQ(panel->ReplaceLayer(idOfA, Make("c", Blue)), a);
+  EXPECT_EQ(log->Take(), "a.Release c.Create");
+  Step();
+  EXPECT_TRUE(Shows(Green));
+  panel->RemoveLayer(idOfB);
+  Step();
+  EXPECT_TRUE(Shows(Blue));
+  EXPECT_EQ(panel->LayerCount(), 1U);
+}
+
+TEST_F(Panel, ADirtyLayerGetsOneFrameForEachBlankAndTheLoopsTime) {
+  platform::testing::ManualClock clock;
+  Start();
+  display->HoldPresents(true);
+  a->alwaysDirty = true;
+  for (int frame = 1; frame <= 3; ++frame) {
+    clock.Advance(500ms);
+    EXPECT_EQ(Pass(), "a.IsDirty a.Update a.Draw");
+    EXPECT_EQ(display->PresentCount(), 3 + frame);
+    EXPECT_EQ(a->lastSeconds, frame * 0.5);
+  }
+}
+
+TEST_F(Panel, TheTableSurvivesBadArgumentsAndFailingLayers) {
+  Start();
+  const auto b = Make("b", Green);
+  EXPECT_RAISES(E_INVALIDARG, panel->AddLayer(nullptr));
+  EXPECT_RAISES(E_INVALIDARG, panel->ReplaceLayer(idOfA, nullptr));
+  EXPECT_RAISES(E_INVALIDARG, panel->ReplaceLayer(NewGuid(), b));
+  panel->RemoveLayer(NewGuid());
+  EXPECT_EQ(Pass(), "a.IsDirty");
+
+  a->failing = RecordingLayer::Release;
+  EXPECT_RAISES(E_FAIL, panel->ReplaceLayer(idOfA, b));
+  a->failing = RecordingLayer::None;
+  b->failing = RecordingLayer::Create;
+  EXPECT_RAISES(E_FAIL, panel->ReplaceLayer(idOfA, b));
+  EXPECT_RAISES(E_FAIL, panel->AddLayer(b));
+  EXPECT_EQ(panel->LayerCount(), 2U);
+  b->failing = RecordingLayer::None;
+  EXPECT_EQ(panel->ReplaceLayer(idOfA, b), b);
+  Step();
+  EXPECT_TRUE(Shows(Green));
+}
+
+TEST_F(Panel, ALayerThatIsNotReadySkipsThePassAndUsesUpTheForcedRedraw) {
+  Start();
+  a->ready = false;
+  panel->AddLayer(Make("b", Green));
+  EXPECT_EQ(Pass(), "b.Create a.IsDirty b.IsDirty a.Update");
+  a->ready = true;
+  EXPECT_EQ(Pass(), "a.IsDirty b.IsDirty");
+  EXPECT_TRUE(Shows(Red));
+}
+
+TEST_F(Panel, AFailedDrawDropsThePassAndAFailedWaitIsRetried) {
+  Start();
+  Recolour(Green);
+  a->failing = RecordingLayer::Paint;
+  const Fault fault(Call::WaitForVBlank, E_FAIL, 2);
+  EXPECT_EQ(Pass(), "a.IsDirty a.Update a.Draw");
+  EXPECT_EQ(fault.Remaining(), 0);
+  EXPECT_TRUE(Shows(Red));
+  a->failing = RecordingLayer::None;
+  Step();
+  EXPECT_TRUE(Shows(Green));
+}
+
+TEST_F(Panel, ALostDeviceIsReplacedOnceAndTheLoopGoesOn) {
+  Start();
+  const std::pair<Call, HRESULT> losses[] = {{Call::EndDraw, D2DERR_RECREATE_TARGET},
+                                             {Call::Present, DXGI_ERROR_DEVICE_REMOVED},
+                                             {Call::Present, DXGI_ERROR_DEVICE_RESET}};
+  for (const auto& [call, code] : losses) {
+    const Fault fault(call, code);
+    Recolour(a->color.load() == Red ? Green : Red);
+    EXPECT_EQ(Pass(), "a.IsDirty a.Update a.Draw a.Release a.Create");
+    Pass();
+    EXPECT_TRUE(Shows(a->color));
+  }
+
+  platform::testing::RemoveDevices();
+  for (int pass = 0; pass < 3; ++pass) {
+    Recolour(Blue);
+    display->Tick();
+    display->WaitUntilParked();
+  }
+  log->Take();
+  panel->Dispatcher().ProcessEvents();
+  EXPECT_EQ(log->Take(), "a.Release a.Create");
+  Step();
+  EXPECT_TRUE(Shows(Blue));
+  EXPECT_TRUE(panel->IsFirstFrameRendered());
+}
+
+TEST_F(Panel, TasksOfAStoppedLoopDoNothing) {
+  panel->AddLayer(a);
+  panel->Parent(display);
+  display->WaitUntilParked();
+  platform::testing::RemoveDevices();
+  Recolour(Blue);
+  display->Tick();
+  display->WaitUntilParked();
+  Application::Current().Suspending().Raise();
+  log->Take();
+  panel->Dispatcher().ProcessEvents();
+  EXPECT_EQ(log->Take(), "");
+  EXPECT_FALSE(panel->IsFirstFrameRendered());
+}
+
+TEST_F(Panel, OtherFailuresEndTheLoopUntilItIsStartedAgain) {
+  Start();
+  const auto expectEndAndRestart = [&](const std::function<void()>& mend) {
+    Recolour(a->color.load() == Red ? Green : Red);
+    display->Tick();
+    // The loop holds the panel for as long as it runs.
+    ASSERT_TRUE(WaitUntil([&] { return panel.use_count() == 1; }));
+    EXPECT_FALSE(Shows(a->color));
+    mend();
+    ASSERT_TRUE(WaitUntil([&] {
+      Application::Current().Resuming().Raise();
+      return Shows(a->color);
+    }));
+    display->WaitUntilParked();
+  };
+  for (const auto operation : {RecordingLayer::Dirty, RecordingLayer::Prepare}) {
+    a->failing = operation;
+    expectEndAndRestart([&] { a->failing = RecordingLayer::None; });
+  }
+  for (const Call call : {Call::EndDraw, Call::Present}) {
+    const Fault fault(call, E_OUTOFMEMORY);
+    expectEndAndRestart([] {});
+  }
+}
+
+TEST_F(Panel, FollowsTheSizeAndTheScale) {
+  Start();
+  display->LayoutSize({50, 60});
+  EXPECT_EQ(log->Take(), "a.Ensure");
+  Pass();
+  EXPECT_TRUE(Shows(Red, {50, 60}));
+
+  display->Scale(2);
+  EXPECT_EQ(log->Take(), "a.Ensure");
+  Pass();
+  EXPECT_TRUE(Shows(Red, {100, 120}));
+  EXPECT_EQ(display->LatestFrame().size, (Size{50, 60}));
+
+  const Fault fault(Call::ResizeBuffers, DXGI_ERROR_DEVICE_REMOVED);
+  display->LayoutSize({10, 10});
+  EXPECT_EQ(log->Take(), "a.Release a.Create");
+  Step();
+  EXPECT_TRUE(Shows(Red, {20, 20}));
+}
+
+TEST_F(Panel, RecoversFromSizesThatItCannotShow) {
+  Start();
+  const std::function<void()> spoilers[] = {
+      [&] {
+        display->LayoutSize({0, 0});
+      },
+      [&] {
+        display->LayoutSize({NAN, 100});
+      },
+      [&] { display->Scale(0); },
+      [&] {
+        EXPECT_RAISES(E_INVALIDARG, display->LayoutSize({1e9F, 100}));
+      },
+  };
+  for (const auto& spoil : spoilers) {
+    spoil();
+    EXPECT_FALSE(transit->GetResources()->IsReady());
+    display->Tick();
+    display->LayoutSize({200, 100});
+    display->Scale(1);
+    ASSERT_TRUE(RunUntil([&] { return Shows(Red); }));
+    EXPECT_TRUE(panel->IsFirstFrameRendered());  // The loop never stopped.
+  }
+}
+
+TEST_F(Panel, HasNoDeviceWhileCollapsed) {
+  panel->AddLayer(a);
+  panel->Visibility(Visibility::Collapsed);
+  panel->Parent(display);
+  panel->VideoSupporting(true);
+  EXPECT_EQ(log->Take(), "a.Create");
+  for (int round = 0; round < 2; ++round) {
+    panel->Visibility(Visibility::Visible);
+    ASSERT_TRUE(RunUntil([&] { return panel->IsFirstFrameRendered(); }));
+    EXPECT_TRUE(Shows(Red));
+    panel->Visibility(Visibility::Collapsed);
+    EXPECT_TRUE(log->Take().ends_with("a.Release"));
+    EXPECT_FALSE(ShowsAFrame() || panel->IsFirstFrameRendered());
+  }
+  EXPECT_EQ(transit->GetResources()->GetMaxTextureSize(), 4096U);
+}
+
+TEST_F(Panel, SuspendingKeepsThePictureAndResumingDrawsThreeFrames) {
+  Start();
+  Application::Current().Suspending().Raise();
+  Recolour(Green);
+  display->Tick();
+  ASSERT_TRUE(WaitUntil([&] { return panel.use_count() == 1; }));
+  EXPECT_EQ(log->Take(), "");
+  EXPECT_TRUE(Shows(Red));
+  EXPECT_FALSE(panel->IsFirstFrameRendered());
+
+  Application::Current().Resuming().Raise();
+  Step();
+  EXPECT_EQ(display->PresentCount(), 6);
+  EXPECT_TRUE(Shows(Green));
+}
+
+TEST_F(Panel, MakesANewDeviceOnlyWhenItHasTo) {
+  Start();
+  Application::Current().DisplayContentsInvalidated().Raise();
+  EXPECT_EQ(log->Take(), "");
+  platform::testing::ReplaceAdapter();
+  Application::Current().DisplayContentsInvalidated().Raise();
+  EXPECT_EQ(log->Take(), "a.Release a.Create");
+  panel->VideoSupporting(true);
+  EXPECT_EQ(log->Take(), "a.Release a.Create");
+  Step();
+  EXPECT_TRUE(Shows(Red));
+}
+
+TEST_F(Panel, AMoveKeepsItRunningButUnloadingIsFinal) {
+  Start();
+  const auto other = std::make_shared<HeadlessDisplay>(Size{200, 100});
+  panel->Parent(other);
+  EXPECT_TRUE(other->LatestFrame().pixels && !ShowsAFrame());
+  panel->Parent(display);
+  EXPECT_EQ(log->Take(), "");
+  Recolour(Green);
+  Pass();
+  EXPECT_TRUE(Shows(Green));
+
+  panel->Parent(nullptr);
+  EXPECT_EQ(log->Take(), "a.Release");
+  panel->Parent(display);
+  display->LayoutSize({10, 10});
+  Application::Current().Resuming().Raise();
+  ASSERT_TRUE(RunUntil([&] { return panel.use_count() == 1; }));
+  EXPECT_EQ(log->Take(), "");
+  EXPECT_FALSE(ShowsAFrame() || panel->IsFirstFrameRendered());
+  EXPECT_EQ(panel->LayerCount(), 1U);
+}
+
+TEST_F(Panel, AnObserverOfTheFirstFrameMayChangeTheTable) {
+  const Subscription observer = panel->Observe(DXVSyncPanel::IsFirstFrameRenderedProperty(),
+                                               [&](const auto&) { panel->AddLayer(a); });
+  Load();
+  Application::Current().Suspending().Raise();
+  panel->Dispatcher().ProcessEvents();
+  EXPECT_EQ(panel->LayerCount(), 2U);
+}
+
+TEST_F(Panel, TheViewScalesAboutItsOriginAndFollowsTheTransition) {
+  Start();
+  const auto paramsOfNextPass = [&] {
+    Step();
+    return a->LastParams();
+  };
+  panel->SetTransform(2, 2, 0, 0);
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{2, 2, -100, -50}));
+  panel->TransformOrigin({0, 0});
+  panel->SetTransform(1, 1, 10, 20);
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{1, 1, 10, 20}));
+  EXPECT_EQ(Shown().BoundsOfContent(), (Rect{10, 20, 190, 80}));
+
+  panel->AnimateTransform(3, 5, 0, 0);
+  panel->TransitionPoint(0.5);
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{2, 3, 5, 10}));
+  EXPECT_EQ(panel->AnimateTransform(1, 1, 0, 0), (DXViewTransform{2, 3, 5, 10}));
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{2, 3, 5, 10}));
+}
+
+TEST_F(Panel, TheInteractionFlagClearsOnceTheViewHasSettled) {
+  platform::testing::ManualClock clock;
+  Start();
+  const auto flagAfter = [&](std::chrono::milliseconds time) {
+    clock.Advance(time);
+    Step();
+    return a->LastParams().flag;
+  };
+  panel->EndInteraction();
+  EXPECT_FALSE(flagAfter(0ms));
+  panel->BeginInteraction();
+  EXPECT_TRUE(flagAfter(1s));
+  panel->EndInteraction();
+  EXPECT_TRUE(flagAfter(1s));
+  panel->SetTransform(2, 2, 0, 0);
+  EXPECT_TRUE(flagAfter(1s));
+  EXPECT_TRUE(flagAfter(100ms));
+  EXPECT_FALSE(flagAfter(1ms));
+}
+
+TEST(PanelStress, ChangesRaceWithALoopThatAlwaysDraws) {
+  const auto display = std::make_shared<HeadlessDisplay>(Size{300, 300}, 1, 2000);
+  const auto panel = DXVSyncPanel::CreateInstance();
+  const auto make = [&](Color color) {
+    auto layer = std::make_shared<RecordingLayer>(panel->GetResourceTransit(), color);
+    layer->alwaysDirty = true;
+    return layer;
+  };
+  const Guid bottom = panel->AddLayer(make(Red));
+  panel->Parent(display);
+  Guid top;
+  std::mt19937 random(7);
+  const auto extent = [&] { return static_cast<float>(random() % 5 * 100); };
+  const std::function<void()> changes[] = {
+      [&] { panel->RemoveLayer(std::exchange(top, panel->AddLayer(make(Blue)))); },
+      [&] { panel->ReplaceLayer(bottom, make(Red)); },
+      [&] {
+        display->LayoutSize({extent(), extent()});
+      },
+      [&] { panel->Visibility(random() % 4 == 0 ? Visibility::Collapsed : Visibility::Visible); },
+      [&] { panel->SetTransform(1, 1, extent(), 0); },
+      [&] { Application::Current().Suspending().Raise(); },
+      [&] { Application::Current().Resuming().Raise(); },
+      [&] { platform::testing::RemoveDevices(); },
+      [&] { (void)panel->Dispatcher().RunUntil([] { return false; }, 1ms); },
+  };
+  for (int i = 0; i < 1500; ++i) changes[random() % std::size(changes)]();
+
+  panel->RemoveLayer(top);
+  panel->SetTransform(1, 1, 0, 0);
+  panel->Visibility(Visibility::Visible);
+  display->LayoutSize({33, 33});
+  EXPECT_TRUE(WaitUntil([&] {
+    const Frame frame = display->LatestFrame();
+    return frame.pixels && Picture(*frame.pixels).CountPixels(Red) == 33 * 33;
+  }));
+  panel->Parent(nullptr);
+}
+
+TEST(PanelDeathTest, TheProcessExitsCleanlyWhileAPanelRuns) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto exitWhileDrawing = [] {
+    const auto panel = DXVSyncPanel::CreateInstance();
+    const auto layer = std::make_shared<RecordingLayer>(panel->GetResourceTransit(), Red);
+    layer->alwaysDirty = true;
+    panel->AddLayer(layer);
+    panel->Parent(std::make_shared<HeadlessDisplay>(Size{800, 600}));
+    std::exit(WaitUntil([&] { return panel->IsFirstFrameRendered(); }) ? 0 : 1);
+  };
+  EXPECT_EXIT(exitWhileDrawing(), ::testing::ExitedWithCode(0), "^$");
+}
+
+}  // namespace
+}  // namespace VemraDX::test

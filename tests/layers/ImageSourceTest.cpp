@@ -1,0 +1,148 @@
+#include <algorithm>
+
+#include "support/Expect.h"
+#include "support/FailingStream.h"
+#include "support/Picture.h"
+#include "support/Programs.h"
+#include "vemra/layers/DXImageSource.h"
+
+namespace VemraDX::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class ImageSource : public ::testing::Test {
+ protected:
+  // `name` may end in any extension that ImageMagick writes.
+  Bytes Make(const std::string& recipe, const std::string& name) {
+    Shell("convert " + recipe + " " + folder / name);
+    return ReadFile(folder / name);
+  }
+
+  static std::shared_ptr<DXImageSource> Load(Bytes bytes, std::uint32_t maxSize = UINT32_MAX) {
+    const auto stream = std::make_shared<InMemoryRandomAccessStream>(std::move(bytes));
+    return DXImageSource::CreateFromStreamWithMaxSizeAsync(stream, maxSize)->Get();
+  }
+
+  static Picture Decode(Bytes bytes, std::uint32_t maxSize = UINT32_MAX) {
+    return Picture(*Load(std::move(bytes), maxSize)->GetBitmapSource()->GetPixels());
+  }
+
+  // Overwrites what lies `offset` bytes after the start of `marker`.
+  static Bytes Patched(Bytes bytes, const Bytes& marker, std::size_t offset, const Bytes& patch) {
+    const auto found = std::ranges::search(bytes, marker);
+    if (found.empty()) throw std::runtime_error("The marker is missing");
+    std::ranges::copy(patch, &found.front() + offset);
+    return bytes;
+  }
+
+  // A JPEG file with an Exif segment that holds only an orientation of this type.
+  static Bytes WithExif(Bytes jpeg, std::uint8_t orientation, std::uint8_t type = 3) {
+    const Bytes segment{0xFF, 0xE1, 0, 34, 'E', 'x',         'i', 'f', 0, 0,  'M', 'M',
+                        0,    42,   0, 0,  0,   8,           0,   1,   1, 18, 0,   type,
+                        0,    0,    0, 1,  0,   orientation, 0,   0,   0, 0,  0,   0};
+    jpeg.insert(jpeg.begin() + 2, segment.begin(), segment.end());
+    return jpeg;
+  }
+
+  const TempFolder folder;
+};
+
+TEST_F(ImageSource, DecodesEveryFormatLikeImageMagick) {
+  const std::string translucent = "rose: -alpha set -channel A -fx i/w +channel";
+  const std::pair<std::string, std::string> cases[] = {
+      {"rose:", "a.jpg"},
+      {"rose: -interlace Plane -colorspace Gray", "b.jpg"},
+      {translucent, "a.png"},
+      {"rose: -interlace PNG -colors 16", "b.png"},
+      {"rose:", "a.bmp"},
+      {"rose: -colors 16 -compress RLE", "b.bmp"},
+      {"rose: \\( rose: -flip \\)", "a.gif"},
+      {"rose: \\( rose: -flip \\) -compress LZW", "a.tif"},
+      {translucent, "b.tif"},
+  };
+  for (const auto& [recipe, name] : cases) {
+    const Picture decoded = Decode(Make(recipe, name));
+    EXPECT_TRUE(LooksLike(decoded, Picture::Read(folder / name + "[0]"), 2)) << name;
+  }
+}
+
+TEST_F(ImageSource, AllOrientationsMatchImageMagick) {
+  const char* names[] = {"TopLeft", "TopRight", "BottomRight", "BottomLeft",
+                         "LeftTop", "RightTop", "RightBottom", "LeftBottom"};
+  const Bytes jpeg = Make("rose:", "plain.jpg");
+  for (std::uint8_t value = 1; value <= 8; ++value) {
+    WriteFile(folder / "turned.jpg", WithExif(jpeg, value));
+    Make(std::string("rose: -define tiff:endian=") + (value % 2 == 0 ? "msb" : "lsb") +
+             " -orient " + names[value - 1],
+         "turned.tif");
+    for (const std::string& path : {folder / "turned.jpg", folder / "turned.tif"}) {
+      const Picture upright = Decode(ReadFile(path));
+      EXPECT_EQ(upright.Size().width, value < 5 ? 70U : 46U);
+      EXPECT_TRUE(LooksLike(upright, Picture::Read(path, "-auto-orient"), 2)) << path << +value;
+    }
+  }
+  for (const Bytes& odd : {WithExif(jpeg, 0), WithExif(jpeg, 9), WithExif(jpeg, 6, 8)}) {
+    EXPECT_TRUE(LooksLike(Decode(odd), Decode(jpeg)));
+  }
+}
+
+TEST_F(ImageSource, ScalingAveragesAreasWithoutBleeding) {
+  // Every fourth column is opaque blue, among red that is fully transparent.
+  const Picture scaled = Decode(
+      Make("-size 64x64 xc:none -channel RGBA -fx 'i%4==0?#0000FFFF:#FF000000'", "stripes.png"), 8);
+  EXPECT_EQ(scaled.CountPixels({64, 0, 0, 64}, 1), 8 * 8);
+
+  const Picture thin = Decode(Make("-size 10000x1 xc:lime", "thin.png"), 3);
+  EXPECT_EQ(thin.Size(), (SizeU{3, 1}));
+  EXPECT_EQ(thin.CountPixels(Green), 3);
+}
+
+TEST_F(ImageSource, TheScaledCopyFollowsTheLastMaximum) {
+  const auto source = Load(WithExif(Make("-size 400x300 xc:red", "a.jpg"), 6));
+  const auto copy = source->FitToMaxSize(200);
+  EXPECT_EQ(source->PixelSize(), (Size{150, 200}));
+  EXPECT_EQ(source->FitToMaxSize(200), copy);
+  EXPECT_RAISES(E_INVALIDARG, source->FitToMaxSize(0));
+  EXPECT_EQ(source->GetBitmapSource(), copy);
+  source->FitToMaxSize(400);
+  EXPECT_EQ(source->PixelSize(), (Size{300, 400}));
+}
+
+TEST_F(ImageSource, CutOffFilesAreErrors) {
+  for (const char* name : {"a.jpg", "a.png", "a.bmp", "a.gif", "a.tif"}) {
+    const Bytes whole = Make("rose:", name);
+    for (const std::size_t kept : {std::size_t{10}, whole.size() / 2, whole.size() * 9 / 10}) {
+      EXPECT_RAISES(WINCODEC_ERR_BADIMAGE, Decode({whole.data(), whole.data() + kept}))
+          << " " << name << " " << kept;
+    }
+  }
+}
+
+TEST_F(ImageSource, OtherBadInputIsAnErrorToo) {
+  EXPECT_RAISES(WINCODEC_ERR_COMPONENTNOTFOUND, Load({}));
+  EXPECT_RAISES(WINCODEC_ERR_COMPONENTNOTFOUND, Load(Bytes(1000, 'x')));
+  EXPECT_RAISES(E_INVALIDARG, Load(Make("rose:", "a.png"), 0));
+  EXPECT_RAISES(E_INVALIDARG, DXImageSource::CreateFromStreamAsync(nullptr)->Get());
+
+  const Bytes absurd[] = {
+      Patched(Make("rose:", "a.jpg"), {0xFF, 0xC0}, 5, {0xF0, 0, 0xF0, 0}),
+      Patched(Make("rose:", "a.gif"), {'G', 'I', 'F'}, 6, {0xFF, 0xFF, 0xFF, 0xFF}),
+      Patched(Patched(Make("rose:", "a.tif"), {0, 1, 3, 0, 1, 0}, 8, {0, 0x50}), {1, 1, 3, 0, 1, 0},
+              8, {0, 0x50}),
+  };
+  for (const Bytes& bytes : absurd) EXPECT_RAISES(WINCODEC_ERR_IMAGESIZEOUTOFRANGE, Load(bytes));
+}
+
+TEST_F(ImageSource, ItReadsTheStreamAgainForEachBitmap) {
+  const auto stream = std::make_shared<FailingStream>(Make("rose:", "a.png"));
+  const auto pipeline = DXImageSource::CreateFromStreamAsync(stream)->Get()->GetBitmapSource();
+  pipeline->GetPixels();
+  stream->content.WriteAt(0, Make("-size 9x9 xc:red", "b.png"));
+  EXPECT_RAISES(WINCODEC_ERR_BADIMAGE, pipeline->GetPixels());
+  stream->firstFailingRead = 0;
+  EXPECT_RAISES(FailingStream::ReadError, pipeline->GetPixels());
+}
+
+}  // namespace
+}  // namespace VemraDX::test

@@ -1,0 +1,45 @@
+#include "support/Expect.h"
+#include "vemra/VemraDX.h"
+#include "vemra/platform/base/Faults.h"
+#include "vemra/platform/media/MediaFoundation.h"
+
+namespace VemraDX::test {
+namespace {
+
+HRESULT Activate(const std::wstring& name) {
+  std::shared_ptr<IActivationFactory> factory;
+  const HRESULT result = DllGetActivationFactory((L"VemraDX." + name).c_str(), &factory);
+  return Failed(result) ? result
+                        : ToHResult([&] { NotNull(factory->ActivateInstance(), "object"); });
+}
+
+TEST(Module, KnowsEveryPublicClassByName) {
+  for (const wchar_t* name : {L"DXVSyncPanel", L"PlayTimer"}) {
+    EXPECT_EQ(Activate(name), S_OK) << name;
+  }
+  for (const wchar_t* name : {L"DXSetup", L"DXOutput", L"DXResourceTransit", L"DXViewportOrder"}) {
+    EXPECT_EQ(Activate(name), E_NOTIMPL) << name;
+  }
+  EXPECT_EQ(Activate(L"LayerTable"), CLASS_E_CLASSNOTAVAILABLE);
+}
+
+// In a process of its own, because the setup object lasts for ever.
+TEST(SetupDeathTest, StartsMediaFoundationOnceAndTriesAgainAfterAFailure) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto run = [] {
+    {
+      const platform::testing::Fault fault(Call::MFStartup, E_OUTOFMEMORY);
+      EXPECT_RAISES(E_OUTOFMEMORY, DXSetup::GetInstance());
+    }
+    EXPECT_RAISES(MF_E_PLATFORM_NOT_INITIALIZED, RequireMediaFoundation());
+    const std::weak_ptr first = DXSetup::GetInstance();
+    const platform::testing::Fault secondStart(Call::MFStartup, E_FAIL);
+    EXPECT_EQ(DXSetup::GetInstance(), first.lock());
+    RequireMediaFoundation();
+    std::exit(HasFailure());
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace VemraDX::test

@@ -1,0 +1,181 @@
+#include <cmath>
+#include <random>
+
+#include "support/Expect.h"
+#include "support/Picture.h"
+#include "vemra/core/SharedFunctions.h"
+#include "vemra/platform/graphics/ID2D1RenderTarget.h"
+#include "vemra/platform/imaging/IWICImagingFactory.h"
+
+namespace VemraDX::test {
+namespace {
+
+using Context = ID2D1RenderTarget;
+
+Picture Drawn(SizeU size, const std::function<void(Context&)>& draw,
+              D2D1_FACTORY_TYPE type = D2D1_FACTORY_TYPE_MULTI_THREADED) {
+  const auto bitmap = IWICImagingFactory().CreateBitmap(size);
+  const auto context = D2D1CreateFactory(type)->CreateWicBitmapRenderTarget(*bitmap);
+  DrawScope drawing(*context);
+  draw(*context);
+  ThrowIfFailed(drawing.End(), "Cannot draw");
+  return Picture(*bitmap->GetPixels());
+}
+
+ID2D1SolidColorBrush Brush(Color color) {
+  return ID2D1SolidColorBrush(ColorToColorF(color));
+}
+
+std::shared_ptr<ID2D1Bitmap> BitmapOf(Context& context, const Picture& picture) {
+  const PixelBuffer& pixels = picture.Pixels();
+  return context.CreateBitmapFromWicBitmap(
+      *IWICImagingFactory().CreateBitmapFromMemory(pixels.Size(), pixels.Format(), pixels.Stride(),
+                                                   pixels.Bytes()),
+      {});
+}
+
+// Red on the left, blue on the right.
+Picture TwoColours() {
+  return Drawn({8, 8}, [](Context& context) {
+    context.Clear(ColorToColorF(Red));
+    context.FillRectangle({4, 0, 8, 8}, Brush(Blue));
+  });
+}
+
+// One drawing call of a random kind, with numbers from `number`.
+void DrawSomething(Context& context, std::mt19937& random, const std::function<float()>& number,
+                   const ID2D1Bitmap& bitmap) {
+  const auto unit = [&] { return static_cast<float>(random() % 256) / 255; };
+  const auto point = [&] { return D2D_POINT_2F{number(), number()}; };
+  const ID2D1SolidColorBrush brush({unit(), unit(), unit(), unit()});
+  const D2D_RECT_F rect{number(), number(), number(), number()};
+  const auto path = context.GetFactory().CreatePathGeometry();
+  const auto sink = path->Open();
+  sink->BeginFigure(point());
+  sink->AddLine(point());
+  sink->AddBezier(point(), point(), point());
+  sink->EndFigure(D2D1_FIGURE_END_OPEN);
+  sink->Close();
+
+  context.SetPrimitiveBlend(static_cast<D2D1_PRIMITIVE_BLEND>(random() % 4 == 0));
+  const bool clipped = random() % 4 == 0;
+  if (clipped) context.PushAxisAlignedClip({number(), number(), number(), number()});
+  switch (random() % 6) {
+    case 0: context.FillRectangle(rect, brush); break;
+    case 1: context.FillEllipse({point(), number() / 4, number() / 4}, brush); break;
+    case 2: context.FillGeometry(*path, brush); break;
+    case 3: context.DrawGeometry(*path, brush, number() / 20); break;
+    case 4:
+      context.DrawGeometry(*path, brush, number() / 20,
+                           {D2D1_CAP_STYLE_ROUND, D2D1_LINE_JOIN_ROUND});
+      break;
+    default: context.DrawBitmap(bitmap, rect, random() % 2 == 0 ? 1 : unit());
+  }
+  if (clipped) context.PopAxisAlignedClip();
+}
+
+TEST(Drawing, BandsAgreeWithOneThread) {
+  const Picture source = TwoColours();
+  for (unsigned seed = 0; seed < 8; ++seed) {
+    const auto draw = [&](Context& context) {
+      std::mt19937 random(seed);
+      const auto number = [&] { return static_cast<float>(random() % 5000) / 10 - 50; };
+      const auto bitmap = BitmapOf(context, source);
+      for (int i = 0; i < 40; ++i) {
+        context.SetTransform(Matrix3x2F::Rotation(i % 3 == 0 ? number() / 20 : 0));
+        DrawSomething(context, random, number, *bitmap);
+      }
+    };
+    // A seam would be a whole row of 400 pixels.
+    EXPECT_TRUE(LooksLike(Drawn({400, 401}, draw),
+                          Drawn({400, 401}, draw, D2D1_FACTORY_TYPE_SINGLE_THREADED), 4, 20))
+        << "seed " << seed;
+  }
+}
+
+TEST(Drawing, WildNumbersSpoilOnlyTheirOwnShape) {
+  const float wild[] = {NAN, INFINITY, -INFINITY, 0,     1e-30F, 1e-4F,
+                        1,   30,       9e5F,      -9e5F, 2e7F,   3e38F};
+  const Picture source = TwoColours();
+  std::mt19937 random(1);
+  const auto number = [&] { return wild[random() % 3 == 0 ? random() % 12 : 5 + random() % 5]; };
+  const Picture picture = Drawn({64, 1000}, [&](Context& context) {
+    const auto bitmap = BitmapOf(context, source);
+    for (int row = 0; row < 1000; ++row) {
+      context.PushAxisAlignedClip({1, 0, 64, 64});
+      if (row % 2 == 0) context.SetTransform({number(), 0, 0, number(), number(), number()});
+      DrawSomething(context, random, number, *bitmap);
+      context.PopAxisAlignedClip();
+      context.SetTransform({});
+      const auto y = static_cast<float>(row);
+      context.FillRectangle({0, y, 1, y + 1}, Brush(Green));
+    }
+  });
+  EXPECT_EQ(picture.CountPixels(Green), 1000);
+}
+
+TEST(Drawing, ClearObeysTheClipAndCopyTouchesOnlyWhatItCovers) {
+  const Picture picture = Drawn({40, 20}, [](Context& context) {
+    context.PushAxisAlignedClip({0, 0, 30, 20});
+    context.SetTransform(Matrix3x2F::Scale(0.1F, 0.1F));
+    context.Clear(ColorToColorF(Red));
+    context.PopAxisAlignedClip();
+    context.SetTransform({});
+    context.SetPrimitiveBlend(D2D1_PRIMITIVE_BLEND_COPY);
+    context.DrawEllipse({{10, 10}, 0, 0}, Brush(Transparent), 16);
+  });
+  EXPECT_EQ(picture.At(29, 19), Red);
+  EXPECT_EQ(picture.At(30, 19), Transparent);
+  EXPECT_EQ(picture.At(10, 4), Transparent);
+  EXPECT_EQ(picture.At(2, 2), Red);
+}
+
+TEST(Drawing, BitmapEdgesClampAtAnyZoom) {
+  for (const float side : {100.0F, 1e7F}) {
+    const Picture picture = Drawn({100, 100}, [&](Context& context) {
+      context.DrawBitmap(*BitmapOf(context, TwoColours()), D2D_RECT_F{0, 0, side, side}, 1,
+                         D2D_RECT_F{4, 0, 8, 8});
+    });
+    EXPECT_EQ(picture.CountPixels(Blue), 100 * 100) << side;
+  }
+}
+
+TEST(Drawing, ACompatibleTargetKeepsItsContentAndLinesUpAtAnyDpi) {
+  const Picture picture = Drawn({141, 71}, [](Context& context) {
+    context.SetDpi({96 * 1.4F, 96 * 1.4F});
+    const auto mask = context.CreateCompatibleRenderTarget(PixelFormat::A8);
+    for (const float left : {10.0F, 20.0F}) {
+      const DrawScope drawing(*mask);
+      mask->FillRectangle({left, 10, left + 10, 20}, Brush(Black));
+    }
+    context.SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+    context.FillOpacityMask(*mask->GetBitmap(), Brush(Green));
+  });
+  EXPECT_EQ(picture.BoundsOfContent(), (Rect{14, 14, 28, 14}));
+  EXPECT_EQ(picture.CountPixels(Green), 28 * 14);
+}
+
+TEST(Drawing, MisuseIsReportedAtTheEnd) {
+  EXPECT_RAISES(D2DERR_PUSH_POP_UNBALANCED,
+                Drawn({1, 1}, [](Context& context) { context.PushAxisAlignedClip({}); }));
+  EXPECT_RAISES(D2DERR_BITMAP_CANNOT_DRAW,
+                Drawn({1, 1}, [](Context& context) { context.DrawBitmap(*context.GetBitmap()); }));
+}
+
+TEST(Geometry, BoundsAreTightAndAStraySegmentFailsTheClose) {
+  const auto factory = D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED);
+  const auto curve = factory->CreatePathGeometry();
+  auto sink = curve->Open();
+  sink->BeginFigure({0, 0});
+  sink->AddQuadraticBezier({30, 60}, {60, 0});
+  sink->EndFigure(D2D1_FIGURE_END_OPEN);
+  sink->Close();
+  EXPECT_EQ(curve->GetBounds(), (D2D_RECT_F{0, 0, 60, 30}));
+
+  sink = factory->CreatePathGeometry()->Open();
+  sink->AddLine({1, 1});
+  EXPECT_RAISES(D2DERR_WRONG_STATE, sink->Close());
+}
+
+}  // namespace
+}  // namespace VemraDX::test

@@ -1,0 +1,69 @@
+#include "support/RecordingLayer.h"
+
+namespace VemraDX::test {
+
+void CallLog::Add(const std::string& call) {
+  const std::lock_guard guard(mutex);
+  calls += (calls.empty() ? "" : " ") + call;
+}
+
+std::string CallLog::Take() {
+  const std::lock_guard guard(mutex);
+  return std::exchange(calls, {});
+}
+
+RecordingLayer::RecordingLayer(const std::shared_ptr<DXResourceTransit>& transit, Color color,
+                               std::string name, std::shared_ptr<CallLog> log)
+    : color(color), resources(ResourcesOf(transit)), name(std::move(name)), log(std::move(log)) {}
+
+void RecordingLayer::ReleaseDeviceResources() {
+  Record(Release, "Release");
+  brush.reset();
+}
+
+void RecordingLayer::CreateDeviceResources() {
+  Record(Create, "Create");
+  brush = resources->IsReady() ? resources->GetDeviceContext().CreateSolidColorBrush({}) : nullptr;
+}
+
+void RecordingLayer::EnsureDeviceResources() {
+  Record(Ensure, "Ensure");
+}
+
+bool RecordingLayer::IsDirty(double seconds) {
+  Record(Dirty, "IsDirty");
+  lastSeconds = seconds;
+  return dirty || alwaysDirty;
+}
+
+bool RecordingLayer::Update(DXDrawParams params) {
+  Record(Prepare, "Update");
+  const std::lock_guard guard(mutex);
+  lastParams = params;
+  return ready && brush;
+}
+
+void RecordingLayer::Draw() {
+  Record(Paint, "Draw");
+  dirty = false;
+  ID2D1DeviceContext& context = resources->GetDeviceContext();
+  brush->SetColor(ColorToColorF(color));
+  context.SetTransform(LastParams().Matrix());
+  context.FillRectangle(
+      {0, 0, static_cast<float>(resources->GetWidth()), static_cast<float>(resources->GetHeight())},
+      *brush);
+}
+
+DXDrawParams RecordingLayer::LastParams() const {
+  const std::lock_guard guard(mutex);
+  return lastParams;
+}
+
+void RecordingLayer::Record(Operation operation, const char* call) {
+  if (log) log->Add(name + "." + call);
+  if (failing != operation) return;
+  ++failures;
+  throw Exception(E_FAIL, name + " was told to fail");
+}
+
+}  // namespace VemraDX::test
