@@ -15,8 +15,14 @@
 // Ink
 
 // Playback
+#include "vemra/playback/AudioMeter.h"
+#include "vemra/playback/AudioRenderer.h"
+#include "vemra/playback/DXPlayer.h"
+#include "vemra/playback/PlayTimeKeeper.h"
 
 // Layers
+#include "vemra/layers/DXColorLayer.h"
+#include "vemra/layers/DXImageLayer.h"
 #include "vemra/layers/DXImageSource.h"
 #include "vemra/layers/DXInstantColorLayer.h"
 #include "vemra/layers/DXInstantImageLayer.h"

@@ -42,8 +42,14 @@ const ClassTable& PublicClasses() {
       // Ink
 
       // Playback
+      Entry<AudioMeter>(),
+      Entry<AudioRenderer>(),
+      Entry<DXPlayer>(),
+      Entry<PlayTimeKeeper>(),
 
       // Layers
+      Entry<DXColorLayer>(),
+      Entry<DXImageLayer>(),
       Entry<DXImageSource>(),
       Entry<DXInstantColorLayer>(),
       Entry<DXInstantImageLayer>(),

@@ -29,6 +29,9 @@ enum class Call {
   MFStartup,
 
   // Audio
+  ActivateAudioInterface,
+  OpenAudioDevice,
+  SubmitSourceBuffer,
 };
 
 /// The failure that a test has arranged for this call, or S_OK.
