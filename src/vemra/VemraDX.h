@@ -28,6 +28,7 @@
 #include "vemra/layers/DXInstantImageLayer.h"
 #include "vemra/layers/DXInstantPathLayer.h"
 #include "vemra/layers/DXPathLayout.h"
+#include "vemra/layers/DXPdfPageLayer.h"
 #include "vemra/layers/DXTrajectoryPointerPlayer.h"
 
 // Text

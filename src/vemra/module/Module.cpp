@@ -55,6 +55,7 @@ const ClassTable& PublicClasses() {
       Entry<DXInstantImageLayer>(),
       Entry<DXInstantPathLayer>(),
       Entry<DXPathLayout>(),
+      Entry<DXPdfPageLayer>(),
       Entry<DXTrajectoryPointerPlayer>(),
 
       // Text
