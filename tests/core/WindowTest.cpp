@@ -1,10 +1,10 @@
 #include "vemra/platform/ui/Window.h"
 
-#include "support/AskWindowToClose.h"
 #include "support/Expect.h"
 #include "support/Picture.h"
 #include "support/Programs.h"
 #include "support/RecordingLayer.h"
+#include "support/XServer.h"
 #include "vemra/core/DXOutput.h"
 #include "vemra/core/DXVSyncPanel.h"
 #include "vemra/platform/ui/Application.h"

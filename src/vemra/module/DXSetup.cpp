@@ -2,6 +2,7 @@
 
 #include "vemra/core/DXVSyncPanel.h"
 #include "vemra/layers/DXColorLayer.h"
+#include "vemra/layers/DXTextLayer.h"
 #include "vemra/platform/media/MediaFoundation.h"
 
 namespace VemraDX {
@@ -23,6 +24,7 @@ void DXSetup::RegisterDependencyProperties() {
   DXVSyncPanel::RegisterDependencyProperties();
   DXPlayer::RegisterDependencyProperties();
   DXColorLayer::RegisterDependencyProperties();
+  DXTextLayer::RegisterDependencyProperties();
 }
 
 }  // namespace VemraDX
