@@ -7,6 +7,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "vemra/platform/audio/detail/AudioDevice.h"
 #include "vemra/platform/base/Faults.h"

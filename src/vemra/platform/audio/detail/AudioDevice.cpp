@@ -36,12 +36,12 @@ struct Attempts {
   std::optional<Failure> lastCapture;
 };
 
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
 // ALSA explains every missing sound card on stderr. It is only there when SDL was built with it.
 void SilenceAlsa() {
-  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  static constexpr Handler Ignore = [](const char*, int, const char*, int, const char*, ...) {};
   if (void* setHandler = dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler")) {
-    reinterpret_cast<int (*)(Handler)>(setHandler)(Ignore);
+    reinterpret_cast<int (*)(decltype(&IgnoreAlsaError))>(setHandler)(IgnoreAlsaError);
   }
 }
 
@@ -65,7 +65,6 @@ class AudioDevice::Stream {
  public:
   explicit Stream(std::shared_ptr<IAudioDeviceClient> client) : client(std::move(client)) {}
   ~Stream() {
-    closing = true;
     if (id != 0) SDL_CloseAudioDevice(id);
   }
 
@@ -89,6 +88,8 @@ class AudioDevice::Stream {
   }
 
   bool IsLost() const { return lost; }
+  /// Closing looks like a loss from the inside, and a late one is no news to the client.
+  void StopReportingLoss() { closing = true; }
 
  private:
   void OnPeriod(std::span<float> samples) {
@@ -125,6 +126,7 @@ AudioDevice::AudioDevice(AudioFlow flow, std::uint32_t samplesPerSecond, std::ui
 }
 
 AudioDevice::~AudioDevice() {
+  stream->StopReportingLoss();
   ReleaseOnThreadPool(std::move(stream));
 }
 
