@@ -15,6 +15,7 @@
 // Ink
 
 // Playback
+#include "vemra/playback/MediaReader.h"
 
 // Layers
 #include "vemra/layers/DXImageSource.h"

@@ -42,6 +42,9 @@ const ClassTable& PublicClasses() {
       // Ink
 
       // Playback
+      Entry<MediaReader>(),
+      Entry<VideoFrame>(),
+      Entry<VideoStreamReader>(),
 
       // Layers
       Entry<DXImageSource>(),
