@@ -27,7 +27,7 @@ class PdfPageLayer : public PanelFixture {
   }
 
   Picture Pass(DXDrawParams view = {}) {
-    EXPECT_TRUE(layer->Update(view));
+    EXPECT_TRUE(layer->Update(view)) << "at zoom " << view.scaleX;
     ID2D1DeviceContext& context = transit->GetResources()->GetDeviceContext();
     DrawScope drawing(context);
     context.Clear();

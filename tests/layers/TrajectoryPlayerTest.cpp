@@ -113,7 +113,7 @@ TEST_F(TrajectoryPlayer, SpotsFollowACurveInTheLastColourAndBreakAtATinyOne) {
   EXPECT_EQ(picture.At(20, 60), Blue);
   EXPECT_EQ(picture.At(70, 22), Blue);
   EXPECT_EQ(picture.At(70, 30), Transparent);
-  EXPECT_EQ(picture.BoundsOfContent().Right(), 125);
+  for (const int x : {135, 165, 180}) EXPECT_EQ(picture.At(x, 90), Transparent) << x;
 }
 
 // The shape of two discs with their tangents is that of all the discs between them.

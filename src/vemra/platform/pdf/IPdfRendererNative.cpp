@@ -8,12 +8,6 @@
 namespace VemraDX::platform {
 namespace {
 
-void ThrowIfOutOfMemory(cairo_t* cairo) {
-  if (cairo_status(cairo) == CAIRO_STATUS_NO_MEMORY) {
-    throw Exception(E_OUTOFMEMORY, "There is not enough memory to draw the PDF page");
-  }
-}
-
 // Poppler gets a context of its own: damaged content can leave one in an error that sticks, and
 // what was drawn up to there should still be shown.
 void DrawContent(cairo_t* cairo, const PdfPage& page) {
@@ -22,11 +16,9 @@ void DrawContent(cairo_t* cairo, const PdfPage& page) {
   cairo_get_matrix(cairo, &matrix);
   cairo_set_matrix(own.get(), &matrix);
   cairo_scale(own.get(), detail::DipsPerPoint, detail::DipsPerPoint);
-  if (cairo_status(own.get()) == CAIRO_STATUS_SUCCESS) {
-    const auto guard = detail::LockPoppler();
-    poppler_page_render(page.Native().handle.get(), own.get());
-  }
-  ThrowIfOutOfMemory(own.get());
+  if (cairo_status(own.get()) != CAIRO_STATUS_SUCCESS) return;
+  const auto guard = detail::LockPoppler();
+  poppler_page_render(page.Native().handle.get(), own.get());
 }
 
 // The paper, which is Cairo's source, goes under the finished content: a page's blend modes must
@@ -40,7 +32,9 @@ void DrawPage(cairo_t* cairo, const PdfPage& page) {
   cairo_paint(cairo);
   cairo_pop_group_to_source(cairo);
   cairo_paint(cairo);
-  ThrowIfOutOfMemory(cairo);
+  if (cairo_status(cairo) == CAIRO_STATUS_NO_MEMORY) {
+    throw Exception(E_OUTOFMEMORY, "There is not enough memory to draw the PDF page");
+  }
 }
 
 }  // namespace
