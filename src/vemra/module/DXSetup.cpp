@@ -2,6 +2,7 @@
 
 #include "vemra/core/DXVSyncPanel.h"
 #include "vemra/ink/DXInkLayer.h"
+#include "vemra/layers/DXColorLayer.h"
 #include "vemra/layers/DXTextLayer.h"
 #include "vemra/platform/media/MediaFoundation.h"
 
@@ -22,6 +23,8 @@ DXSetup::~DXSetup() {
 
 void DXSetup::RegisterDependencyProperties() {
   DXVSyncPanel::RegisterDependencyProperties();
+  DXPlayer::RegisterDependencyProperties();
+  DXColorLayer::RegisterDependencyProperties();
   DXInkLayer::RegisterDependencyProperties();
   DXTextLayer::RegisterDependencyProperties();
 }
