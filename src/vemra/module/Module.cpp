@@ -46,6 +46,9 @@ const ClassTable& PublicClasses() {
       Entry<AudioRenderer>(),
       Entry<DXPlayer>(),
       Entry<PlayTimeKeeper>(),
+      Entry<MediaReader>(),
+      Entry<VideoFrame>(),
+      Entry<VideoStreamReader>(),
 
       // Layers
       Entry<DXColorLayer>(),

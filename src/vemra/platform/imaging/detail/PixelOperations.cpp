@@ -102,6 +102,12 @@ SizeU RotatedSize(SizeU size, unsigned options) {
 }
 
 PixelBuffer FlipAndRotate(const PixelBuffer& source, unsigned options) {
+  PixelBuffer result(RotatedSize(source.Size(), options), source.Format());
+  FlipAndRotateInto(source, options, result);
+  return result;
+}
+
+void FlipAndRotateInto(const PixelBuffer& source, unsigned options, PixelBuffer& result) {
   const unsigned rotation = options & WICBitmapTransformRotate270;
   const bool swapsAxes = (rotation & WICBitmapTransformRotate90) != 0;
   // Whether the source is read from its right edge, and from its bottom edge.
@@ -117,14 +123,12 @@ PixelBuffer FlipAndRotate(const PixelBuffer& source, unsigned options) {
   std::ptrdiff_t rowStep = static_cast<std::ptrdiff_t>(source.Stride()) * (fromBottom ? -1 : 1);
   if (swapsAxes) std::swap(columnStep, rowStep);
 
-  PixelBuffer result(RotatedSize(source.Size(), options), source.Format());
   const auto width = static_cast<std::ptrdiff_t>(result.Width());
   ForEachRow(result.Size(), [&](std::size_t y) {
     const std::uint8_t* from = corner + static_cast<std::ptrdiff_t>(y) * rowStep;
     std::uint8_t* to = result.Row(y);
     for (std::ptrdiff_t x = 0; x < width; ++x) std::memcpy(to + x * 4, from + x * columnStep, 4);
   });
-  return result;
 }
 
 }  // namespace VemraDX::platform::detail

@@ -17,5 +17,7 @@ PixelBuffer MakeOpaque(const PixelBuffer& source);
 
 SizeU RotatedSize(SizeU size, unsigned options);
 PixelBuffer FlipAndRotate(const PixelBuffer& source, unsigned options);
+/// `result` has the rotated size.
+void FlipAndRotateInto(const PixelBuffer& source, unsigned options, PixelBuffer& result);
 
 }  // namespace VemraDX::platform::detail

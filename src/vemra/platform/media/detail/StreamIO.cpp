@@ -28,12 +28,6 @@ void StreamIO::ThrowIfStreamFailed() const {
   if (failure) throw *failure;
 }
 
-void StreamIO::ForgetFailure() {
-  failure.reset();
-  context->error = 0;
-  context->eof_reached = 0;
-}
-
 template <class Operation>
 auto StreamIO::Guarded(void* self, Operation operation) {
   auto& io = *static_cast<StreamIO*>(self);

@@ -28,9 +28,8 @@ class StreamIO {
   /// For a format context's `pb`. This object must outlive that context.
   AVIOContext* Context() const { return context.get(); }
 
+  /// After a failure every transfer fails, without reaching the stream.
   void ThrowIfStreamFailed() const;
-  /// Lets the stream be tried again. Until then every transfer fails without reaching it.
-  void ForgetFailure();
 
  private:
   static void Free(AVIOContext* context);
