@@ -168,6 +168,11 @@ class SoundingLayer : public TimedLayer {
     EXPECT_TRUE(Sounds());
   }
 
+  // Before the server goes, or the render thread would look for another.
+  ~SoundingLayer() override {
+    if (layer) layer->IsPlaying(false);
+  }
+
   bool Sounds() {
     const SoundRecorder recorder;
     return RunUntil([&] { return recorder.LatestPeak() > 0; });
