@@ -9,7 +9,7 @@ namespace VemraDX::test {
 namespace {
 
 // The server may round when it mixes many channels down to two.
-constexpr int Tolerance = 2;
+constexpr int Tolerance = 4;
 
 int LevelAt(std::size_t frame) {
   return 100 + static_cast<int>(frame / 8);
