@@ -56,6 +56,24 @@ TEST(Window, ThePanelFollowsARealWindow) {
   EXPECT_FALSE(panel->Parent() || panel->IsFirstFrameRendered());
 }
 
+TEST(Window, APanelMovesToAnotherWindowAndFillsItAtAnyScale) {
+  const VirtualScreen screen;
+  const auto panel = DXVSyncPanel::CreateInstance();
+  panel->AddLayer(std::make_shared<RecordingLayer>(panel->GetResourceTransit(), Red));
+  Window first("first", {10, 10});
+  // 96 x 60 pixels. Neither 68.4 DIPs nor the float nearest to 96 / 1.4 truncates to 96 of them.
+  Window second("second", {68.4F, 43}, 1.4F);
+  first.Content(panel);
+  second.Content(panel);
+  second.Content(panel);
+  first.Close();
+  ASSERT_TRUE(panel->Parent());
+  EXPECT_TRUE(WaitUntil([&] {
+    second.ProcessEvents(10ms);
+    return Picture::OfScreen().CountPixels(Red) == 96 * 60;
+  }));
+}
+
 TEST(Window, WithoutADesktopThereIsAClearError) {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(name);
   EXPECT_RAISES(DXGI_ERROR_NOT_FOUND, DXOutput::GetOutputBounds());
