@@ -22,6 +22,10 @@ TEST(Module, KnowsEveryPublicClassByName) {
         L"PlayTimeKeeper", L"AudioRenderer", L"DXColorLayer", L"DXImageLayer"}) {
     EXPECT_EQ(Activate(name), E_NOTIMPL) << name;
   }
+  for (const wchar_t* name :
+       {L"DXInstantPathLayer", L"DXPathLayout", L"DXPdfPageLayer", L"DXTrajectoryPointerPlayer"}) {
+    EXPECT_EQ(Activate(name), E_NOTIMPL) << name;
+  }
   EXPECT_EQ(Activate(L"LayerTable"), CLASS_E_CLASSNOTAVAILABLE);
 }
 

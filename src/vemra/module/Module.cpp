@@ -56,6 +56,10 @@ const ClassTable& PublicClasses() {
       Entry<DXImageSource>(),
       Entry<DXInstantColorLayer>(),
       Entry<DXInstantImageLayer>(),
+      Entry<DXInstantPathLayer>(),
+      Entry<DXPathLayout>(),
+      Entry<DXPdfPageLayer>(),
+      Entry<DXTrajectoryPointerPlayer>(),
 
       // Text
       Entry<DXDebugLayer>(),

@@ -19,9 +19,11 @@ enum class Call {
 
   // Text and PDF
   BeginSurfaceDraw,
+  CreatePdfRenderer,
   CreateTextFormat,
   CreateTextLayout,
   EndSurfaceDraw,
+  RenderPdfPage,
 
   // Media
   MFStartup,
