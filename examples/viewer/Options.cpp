@@ -6,6 +6,8 @@ namespace {
 float ToPositive(const std::string& text, const std::string& option) {
   const auto value = static_cast<float>(example::CommandLine::ToNumber(text, option));
   if (!(value > 1e-6F)) throw std::invalid_argument(option + " must be greater than 0");
+  // A panel takes infinity for no size at all, and would wait for a real one.
+  if (value > 1e9F) throw std::invalid_argument(option + " is too large");
   return value;
 }
 

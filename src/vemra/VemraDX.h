@@ -23,6 +23,11 @@
 #include "vemra/layers/DXInstantImageLayer.h"
 
 // Text
+#include "vemra/layers/DXDebugLayer.h"
+#include "vemra/layers/DXInstantTextLayer.h"
+#include "vemra/layers/DXOutlineTextLayout.h"
+#include "vemra/layers/DXOutlineTextSource.h"
+#include "vemra/layers/DXTextLayer.h"
 
 // Export
 #include "vemra/export/DXImageContainerFormats.h"

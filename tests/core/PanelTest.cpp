@@ -253,6 +253,28 @@ TEST_F(Panel, RecoversFromSizesThatItCannotShow) {
   }
 }
 
+TEST_F(Panel, MovesBetweenDisplaysWhoseSizeAndScaleBothDiffer) {
+  panel->VideoSupporting(true);  // At most 4096 pixels a side.
+  display->Scale(4);
+  Start();
+  const auto wide = std::make_shared<HeadlessDisplay>(Size{4000, 10});
+  EXPECT_NO_THROW(panel->Parent(wide));
+  EXPECT_NO_THROW(panel->Parent(display));
+  Step();
+  EXPECT_TRUE(Shows(Red, {800, 400}));
+}
+
+TEST_F(Panel, StaysVisibleWhenAnObserverUndoesTheCollapse) {
+  const Subscription observer =
+      panel->Observe(DXVSyncPanel::VisibilityProperty(),
+                     [&](const auto&) { panel->Visibility(Visibility::Visible); });
+  Start();
+  panel->Visibility(Visibility::Collapsed);
+  ASSERT_TRUE(transit->GetResources()->IsReady());
+  Step();
+  EXPECT_TRUE(Shows(Red));
+}
+
 TEST_F(Panel, HasNoDeviceWhileCollapsed) {
   panel->AddLayer(a);
   panel->Visibility(Visibility::Collapsed);

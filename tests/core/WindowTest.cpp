@@ -1,10 +1,10 @@
 #include "vemra/platform/ui/Window.h"
 
-#include "support/AskWindowToClose.h"
 #include "support/Expect.h"
 #include "support/Picture.h"
 #include "support/Programs.h"
 #include "support/RecordingLayer.h"
+#include "support/XServer.h"
 #include "vemra/core/DXOutput.h"
 #include "vemra/core/DXVSyncPanel.h"
 #include "vemra/platform/ui/Application.h"
@@ -54,6 +54,24 @@ TEST(Window, ThePanelFollowsARealWindow) {
   AskWindowToClose("under-test");
   ASSERT_TRUE(pumpUntil([&] { return window.IsClosed(); }));
   EXPECT_FALSE(panel->Parent() || panel->IsFirstFrameRendered());
+}
+
+TEST(Window, APanelMovesToAnotherWindowAndFillsItAtAnyScale) {
+  const VirtualScreen screen;
+  const auto panel = DXVSyncPanel::CreateInstance();
+  panel->AddLayer(std::make_shared<RecordingLayer>(panel->GetResourceTransit(), Red));
+  Window first("first", {10, 10});
+  // 96 x 60 pixels. Neither 68.4 DIPs nor the float nearest to 96 / 1.4 truncates to 96 of them.
+  Window second("second", {68.4F, 43}, 1.4F);
+  first.Content(panel);
+  second.Content(panel);
+  second.Content(panel);
+  first.Close();
+  ASSERT_TRUE(panel->Parent());
+  EXPECT_TRUE(WaitUntil([&] {
+    second.ProcessEvents(10ms);
+    return Picture::OfScreen().CountPixels(Red) == 96 * 60;
+  }));
 }
 
 TEST(Window, WithoutADesktopThereIsAClearError) {

@@ -53,6 +53,7 @@ TEST_F(ImageSource, DecodesEveryFormatLikeImageMagick) {
   const std::pair<std::string, std::string> cases[] = {
       {"rose:", "a.jpg"},
       {"rose: -interlace Plane -colorspace Gray", "b.jpg"},
+      {"-size 800x800 xc:gray -interlace Plane", "flat.jpg"},
       {translucent, "a.png"},
       {"rose: -interlace PNG -colors 16", "b.png"},
       {"rose:", "a.bmp"},
@@ -60,6 +61,8 @@ TEST_F(ImageSource, DecodesEveryFormatLikeImageMagick) {
       {"rose: \\( rose: -flip \\)", "a.gif"},
       {"rose: \\( rose: -flip \\) -compress LZW", "a.tif"},
       {translucent, "b.tif"},
+      {translucent + " -define tiff:alpha=associated", "c.tif"},
+      {translucent + " -colorspace Gray -define tiff:endian=msb", "d.tif"},
   };
   for (const auto& [recipe, name] : cases) {
     const Picture decoded = Decode(Make(recipe, name));
@@ -127,6 +130,7 @@ TEST_F(ImageSource, OtherBadInputIsAnErrorToo) {
 
   const Bytes absurd[] = {
       Patched(Make("rose:", "a.jpg"), {0xFF, 0xC0}, 5, {0xF0, 0, 0xF0, 0}),
+      Patched(Make("rose:", "a.jpg"), {0xFF, 0xC0}, 5, {0x3F, 0, 0x3F, 0}),
       Patched(Make("rose:", "a.gif"), {'G', 'I', 'F'}, 6, {0xFF, 0xFF, 0xFF, 0xFF}),
       Patched(Patched(Make("rose:", "a.tif"), {0, 1, 3, 0, 1, 0}, 8, {0, 0x50}), {1, 1, 3, 0, 1, 0},
               8, {0, 0x50}),

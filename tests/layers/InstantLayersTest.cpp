@@ -46,6 +46,16 @@ TEST(InstantImageLayer, ShowsTheSameCropAtEveryScaleAndFromAScaledCopy) {
   }
 }
 
+TEST(InstantImageLayer, ShowsOnceAPanelLoadedAtScaleZeroGetsAScale) {
+  TestPanel host({40, 10}, 0);
+  host.panel->AddLayer(
+      DXInstantImageLayer::CreateInstance(host.transit, Columns(4, 1), {}, {0, 0, 4, 1}));
+  host.Load();
+  host.display->Scale(1);
+  host.Step();
+  EXPECT_EQ(host.Shown().At(2, 5), Red);
+}
+
 TEST(InstantLayers, LookTheSameOnAPanelAndOffScreenThroughResizeAndDeviceLoss) {
   const auto source = Columns(40, 30);
   const auto fill = [&](IDXLayerHolder& holder, const std::shared_ptr<DXResourceTransit>& transit) {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "support/Programs.h"
+#include "support/XServer.h"
 #include "vemra/core/ImagePipeline.h"
 #include "vemra/export/DXImageRenderer.h"
 #include "vemra/platform/base/StorageFile.h"
@@ -69,9 +70,7 @@ Picture Picture::Read(const std::string& path, const std::string& options) {
 }
 
 Picture Picture::OfScreen() {
-  const TempFolder folder;
-  Shell("import -silent -window root " + folder / "screen.ppm");
-  return Read(folder / "screen.ppm");
+  return Picture(CaptureScreen());
 }
 
 Color Picture::At(int x, int y) const {

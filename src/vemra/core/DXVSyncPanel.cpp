@@ -157,11 +157,12 @@ void DXVSyncPanel::Deactivate() {
   ReleaseSwapChain();
 }
 
+// The notice's own value is stale when an earlier observer has changed the property again.
 void DXVSyncPanel::OnVisibilityChanged(
-    const DependencyPropertyChangedEventArgs<platform::Visibility>& args) {
+    const DependencyPropertyChangedEventArgs<platform::Visibility>&) {
   if (!isLoaded) return;
   const std::lock_guard guard(frameLock);
-  if (args.NewValue == Visibility::Visible) return CreateSwapChainAndStart();
+  if (IsVisible()) return CreateSwapChainAndStart();
   StopRenderLoop();
   ReleaseSwapChain();
 }

@@ -1,6 +1,7 @@
 #include "vemra/module/DXSetup.h"
 
 #include "vemra/core/DXVSyncPanel.h"
+#include "vemra/layers/DXTextLayer.h"
 #include "vemra/platform/media/MediaFoundation.h"
 
 namespace VemraDX {
@@ -20,6 +21,7 @@ DXSetup::~DXSetup() {
 
 void DXSetup::RegisterDependencyProperties() {
   DXVSyncPanel::RegisterDependencyProperties();
+  DXTextLayer::RegisterDependencyProperties();
 }
 
 }  // namespace VemraDX

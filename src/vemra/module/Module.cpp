@@ -52,6 +52,11 @@ const ClassTable& PublicClasses() {
       Entry<DXInstantImageLayer>(),
 
       // Text
+      Entry<DXDebugLayer>(),
+      Entry<DXInstantTextLayer>(),
+      Entry<DXOutlineTextLayout>(),
+      Entry<DXOutlineTextSource>(),
+      Entry<DXTextLayer>(),
 
       // Export
       Entry<DXImageContainerFormats>(),

@@ -18,6 +18,10 @@ enum class Call {
   WaitForVBlank,
 
   // Text and PDF
+  BeginSurfaceDraw,
+  CreateTextFormat,
+  CreateTextLayout,
+  EndSurfaceDraw,
 
   // Media
   MFStartup,

@@ -18,6 +18,12 @@ std::shared_ptr<ID2D1PathGeometry> ID2D1Factory::CreatePathGeometry() const {
   return std::make_shared<ID2D1PathGeometry>();
 }
 
+std::shared_ptr<ID2D1Geometry> ID2D1Factory::CreateRectangleGeometry(const D2D_RECT_F& rect) const {
+  detail::Path path;
+  path.AddRectangle(rect);
+  return MakeGeometry(std::move(path));
+}
+
 std::shared_ptr<ID2D1Geometry> ID2D1Factory::CreateEllipseGeometry(
     const D2D1_ELLIPSE& ellipse) const {
   return MakeGeometry(detail::Path::Ellipse(ellipse));

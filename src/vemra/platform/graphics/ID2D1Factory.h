@@ -22,6 +22,7 @@ class ID2D1Factory : public std::enable_shared_from_this<ID2D1Factory> {
   bool IsMultithreaded() const { return type == D2D1_FACTORY_TYPE_MULTI_THREADED; }
 
   std::shared_ptr<ID2D1PathGeometry> CreatePathGeometry() const;
+  std::shared_ptr<ID2D1Geometry> CreateRectangleGeometry(const D2D_RECT_F& rect) const;
   std::shared_ptr<ID2D1Geometry> CreateEllipseGeometry(const D2D1_ELLIPSE& ellipse) const;
   std::shared_ptr<ID2D1Geometry> CreateTransformedGeometry(const ID2D1Geometry& source,
                                                            const Matrix3x2F& transform) const;

@@ -1,6 +1,7 @@
 #include "vemra/platform/graphics/ID2D1RenderTarget.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "vemra/platform/base/Faults.h"
 #include "vemra/platform/graphics/detail/Canvas.h"
@@ -42,6 +43,8 @@ std::shared_ptr<ID2D1Bitmap> ID2D1RenderTarget::CreateBitmapFromWicBitmap(
   if (std::max(size.width, size.height) > MaxTextureSize(level)) {
     throw Exception(D2DERR_MAX_TEXTURE_SIZE_EXCEEDED, "The picture is too large for the device");
   }
+  // A panel that is loaded at a scale of 0 keeps its layers' bitmaps when it gets a real one.
+  if (!(std::isnormal(dpi.x) && std::isnormal(dpi.y))) dpi = {};
   // Without the target option nothing ever writes to the pixels.
   return MakeBitmap(std::const_pointer_cast<PixelBuffer>(source.GetPixels()), {.dpi = dpi});
 }

@@ -8,6 +8,7 @@
 
 namespace VemraDX::platform {
 
+class IDWriteTextLayout;
 class IWICBitmapSource;
 namespace detail {
 class Canvas;
@@ -17,6 +18,12 @@ enum D2D1_ANTIALIAS_MODE { D2D1_ANTIALIAS_MODE_PER_PRIMITIVE, D2D1_ANTIALIAS_MOD
 
 /// Copy replaces the pixels that a shape covers, and leaves all others alone.
 enum D2D1_PRIMITIVE_BLEND { D2D1_PRIMITIVE_BLEND_SOURCE_OVER, D2D1_PRIMITIVE_BLEND_COPY };
+
+/// Without colour fonts an emoji is a stencil in the brush's colour.
+enum D2D1_DRAW_TEXT_OPTIONS {
+  D2D1_DRAW_TEXT_OPTIONS_NONE = 0,
+  D2D1_DRAW_TEXT_OPTIONS_ENABLE_COLOR_FONT = 4,
+};
 
 /// The settings that drawing calls use. They last until they are set again, also past EndDraw.
 struct D2D1_DRAWING_STATE {
@@ -94,6 +101,11 @@ class ID2D1RenderTarget {
 
   /// Paints through the mask's alpha, placed at the origin. Needs the aliased mode.
   void FillOpacityMask(const ID2D1Bitmap& mask, const ID2D1SolidColorBrush& brush);
+
+  /// With the corner of the layout's box at `origin`. Text is always antialiased in grey, and is
+  /// not moved onto whole pixels. The brush's alpha also fades colour glyphs.
+  void DrawTextLayout(D2D_POINT_2F origin, const IDWriteTextLayout& layout,
+                      const ID2D1SolidColorBrush& brush, D2D1_DRAW_TEXT_OPTIONS options);
 
   /// For the platform's own text and PDF drawing. Null, with the error noted, when not drawing.
   detail::Canvas* GetCanvas();

@@ -90,9 +90,8 @@ void ConvertRow(const std::uint8_t* from, std::uint8_t* to, std::size_t width) {
   }
 }
 
-PixelBuffer ToPremultipliedBgra(const GdkPixbuf& image, SizeU size, std::string_view codec) {
-  // Unlike the others, the TIFF codec hands over colours that are premultiplied already.
-  auto convert = codec == "tiff" ? ConvertRow<Alpha::Premultiplied> : ConvertRow<Alpha::Straight>;
+PixelBuffer ToPremultipliedBgra(const GdkPixbuf& image, SizeU size, bool isPremultiplied) {
+  auto convert = isPremultiplied ? ConvertRow<Alpha::Premultiplied> : ConvertRow<Alpha::Straight>;
   if (!gdk_pixbuf_get_has_alpha(&image)) convert = ConvertRow<Alpha::None>;
   PixelBuffer result(size);
   const std::uint8_t* first = gdk_pixbuf_read_pixels(&image);
@@ -110,7 +109,7 @@ class DecodedFrame final : public IWICBitmapFrameDecode {
     orientation = file.orientation;
     size = Loader(file).ReadSize();
     const std::uint64_t pixels = std::uint64_t{size.width} * size.height;
-    if (pixels == 0 || pixels > PixelBuffer::MaxPixels) {
+    if (pixels == 0 || pixels > std::min(PixelBuffer::MaxPixels, file.maxPixels)) {
       throw Exception(WINCODEC_ERR_IMAGESIZEOUTOFRANGE,
                       "The image claims a size of " + std::to_string(size.width) + " x " +
                           std::to_string(size.height) + " pixels");
@@ -122,7 +121,7 @@ class DecodedFrame final : public IWICBitmapFrameDecode {
   std::shared_ptr<const PixelBuffer> GetPixels() const override {
     const detail::ImageFile file = detail::ReadImageFile(*stream);
     return std::make_shared<PixelBuffer>(
-        ToPremultipliedBgra(Loader(file).Decode(size), size, file.codec));
+        ToPremultipliedBgra(Loader(file).Decode(size), size, file.isPremultiplied));
   }
 
   std::optional<std::uint16_t> GetMetadataByName(std::wstring_view path) const override {

@@ -34,8 +34,13 @@ void SwapChainPanel::UpdateLayout() {
   Dispatcher().VerifyAccess();
   const Size size = parent->LayoutSize();
   const float scale = parent->Scale();
+  const auto followScale = [&] {
+    if (std::exchange(compositionScale, scale) != scale) compositionScaleChanged.Raise();
+  };
+  // The new size at a higher old scale could be more pixels than the device can hold.
+  if (scale > 0 && scale < compositionScale) followScale();
   if (std::exchange(actualSize, size) != size) sizeChanged.Raise(size);
-  if (std::exchange(compositionScale, scale) != scale) compositionScaleChanged.Raise();
+  followScale();
 }
 
 }  // namespace VemraDX::platform

@@ -18,6 +18,19 @@ int ToPixels(float dips, float scale) {
   return static_cast<int>(std::lround(std::fmin(std::fmax(dips * scale, 1.0F), 32767.0F)));
 }
 
+// A panel truncates DIPs times scale, so a quotient that was rounded down would cost it a pixel.
+float ExtentInDips(int pixels, float scale) {
+  const float dips = static_cast<float>(pixels) / scale;
+  return dips * scale < static_cast<float>(pixels) ? std::nextafter(dips, HUGE_VALF) : dips;
+}
+
+Size SizeOf(SDL_Window* window, float scale) {
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  return {ExtentInDips(width, scale), ExtentInDips(height, scale)};
+}
+
 int RefreshRateOf(SDL_Window* window) {
   SDL_DisplayMode mode{};
   SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &mode);
@@ -62,7 +75,8 @@ class Window::Native {
                                   SDL_WINDOW_RESIZABLE));
     if (!window) throw detail::SdlFailure(E_FAIL, "Cannot open a window");
     SDL_SetWindowData(window.get(), NativeKey, this);
-    display = std::make_shared<HeadlessDisplay>(size, scale, RefreshRateOf(window.get()));
+    display = std::make_shared<HeadlessDisplay>(SizeOf(window.get(), scale), scale,
+                                                RefreshRateOf(window.get()));
     frameShown = display->FrameShown().Subscribe([waker = waker](const Frame&) { waker->Wake(); });
     taskPosted = dispatcher->Posted().Subscribe([waker = waker] { waker->Wake(); });
   }
@@ -71,7 +85,9 @@ class Window::Native {
   ~Native() { waker->Stop(); }
 
   void Content(std::shared_ptr<SwapChainPanel> panel) {
-    if (const auto old = std::exchange(content, std::move(panel))) old->Parent(nullptr);
+    const auto old = HasContent() ? content : nullptr;
+    content = std::move(panel);
+    if (old && old != content) old->Parent(nullptr);
     if (content) content->Parent(display);
   }
 
@@ -82,7 +98,12 @@ class Window::Native {
   }
 
   void ProcessEvents(std::chrono::milliseconds timeout) {
+    // Another window's call may have taken this one's wake-up, or an exception skipped its
+    // handling.
+    waker->Rearm();
     dispatcher->ProcessEvents();
+    if (IsStale()) timeout = {};
+
     SDL_Event event;
     for (bool more = SDL_WaitEventTimeout(&event, static_cast<int>(timeout.count())); more;
          more = SDL_PollEvent(&event)) {
@@ -91,13 +112,20 @@ class Window::Native {
     }
     waker->Rearm();
     dispatcher->ProcessEvents();
-    if (!closed && (needsPaint || display->LatestFrame().pixels != painted)) Paint();
+    if (IsStale()) Paint();
   }
 
   Frame LatestFrame() const { return display->LatestFrame(); }
   bool IsClosed() const { return closed; }
 
  private:
+  // A panel that has moved on to another display is no longer this window's to hide or unload.
+  bool HasContent() const { return content && content->Parent() == display; }
+
+  bool IsStale() const {
+    return !closed && (needsPaint || display->LatestFrame().pixels != painted);
+  }
+
   static Native* TargetOf(const SDL_Event& event) {
     SDL_Window* window = SDL_GetWindowFromID(WindowIdOf(event));
     return window ? static_cast<Native*>(SDL_GetWindowData(window, NativeKey)) : nullptr;
@@ -141,11 +169,11 @@ class Window::Native {
     if (change.event == SDL_WINDOWEVENT_CLOSE) {
       Close();
     } else if (change.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-      display->LayoutSize({ToDips(change.data1), ToDips(change.data2)});
+      display->LayoutSize(SizeOf(window.get(), display->Scale()));
     }
     const bool isHidden =
         (SDL_GetWindowFlags(window.get()) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) != 0;
-    if (std::exchange(hidden, isHidden) != isHidden && content) {
+    if (std::exchange(hidden, isHidden) != isHidden && HasContent()) {
       content->Visibility(isHidden ? Visibility::Collapsed : Visibility::Visible);
     }
   }

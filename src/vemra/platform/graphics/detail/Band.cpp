@@ -1,12 +1,7 @@
 #include "vemra/platform/graphics/detail/Band.h"
 
-#include "vemra/platform/base/Lifetime.h"
-
 namespace VemraDX::platform::detail {
 namespace {
-
-using Surface = Handle<cairo_surface_t, cairo_surface_destroy>;
-using Context = Handle<cairo_t, cairo_destroy>;
 
 // Cairo's surfaces are not thread-safe, so each band makes its own over the shared memory.
 Surface WrapPixels(const PixelBuffer& pixels, cairo_format_t format, const PixelBox& part) {
@@ -124,6 +119,11 @@ class Band {
 cairo_format_t CairoFormat(PixelFormat format) {
   if (format == PixelFormat::A8) return CAIRO_FORMAT_A8;
   return format == PixelFormat::BGR32 ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+}
+
+Surface WrapPixels(const PixelBuffer& pixels) {
+  return WrapPixels(pixels, CairoFormat(pixels.Format()),
+                    {0, 0, static_cast<int>(pixels.Width()), static_cast<int>(pixels.Height())});
 }
 
 void AppendPath(cairo_t* cairo, const Path& path) {

@@ -2,9 +2,16 @@
 
 #include <span>
 
+#include "vemra/platform/base/Lifetime.h"
 #include "vemra/platform/graphics/detail/Command.h"
 
 namespace VemraDX::platform::detail {
+
+using Surface = Handle<cairo_surface_t, cairo_surface_destroy>;
+using Context = Handle<cairo_t, cairo_destroy>;
+
+/// A surface over the pixels, which have to outlive it. Each thread needs its own.
+Surface WrapPixels(const PixelBuffer& pixels);
 
 cairo_format_t CairoFormat(PixelFormat format);
 

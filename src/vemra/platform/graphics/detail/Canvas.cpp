@@ -169,10 +169,11 @@ void Canvas::FillMask(const ID2D1Bitmap& mask, const D2D_RECT_F& place,
   AddPicture(NewCommand(ColorOf(brush)), mask, place, place, true);
 }
 
-void Canvas::Paint(const D2D_RECT_F& bounds, const ID2D1SolidColorBrush& brush, Painter painter) {
+void Canvas::Paint(const D2D_RECT_F& bounds, const ID2D1SolidColorBrush& brush, Painter painter,
+                   std::size_t steps) {
   Command command = NewCommand(ColorOf(brush));
   command.shape = std::move(painter);
-  Add(std::move(command), ToBox(bounds));
+  Add(std::move(command), ToBox(bounds), steps);
 }
 
 void Canvas::PaintNow(Painter painter) {

@@ -33,8 +33,10 @@ class Canvas {
   void FillMask(const ID2D1Bitmap& mask, const D2D_RECT_F& place,
                 const ID2D1SolidColorBrush& brush);
 
-  /// Records other Cairo drawing that stays within `bounds`, in the current coordinates.
-  void Paint(const D2D_RECT_F& bounds, const ID2D1SolidColorBrush& brush, Painter painter);
+  /// Records other Cairo drawing that stays within `bounds`, in the current coordinates. `steps`
+  /// counts the segments of its paths, to judge how many bands it is worth.
+  void Paint(const D2D_RECT_F& bounds, const ID2D1SolidColorBrush& brush, Painter painter,
+             std::size_t steps = 1);
 
   /// Calls `painter` once, now and on this thread, for libraries that cannot draw in bands.
   void PaintNow(Painter painter);

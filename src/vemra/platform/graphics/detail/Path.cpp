@@ -54,6 +54,14 @@ Path Path::Ellipse(const D2D1_ELLIPSE& ellipse) {
   return path;
 }
 
+void Path::AddRectangle(const D2D_RECT_F& rect) {
+  MoveTo({rect.left, rect.top});
+  LineTo({rect.right, rect.top});
+  LineTo({rect.right, rect.bottom});
+  LineTo({rect.left, rect.bottom});
+  Close();
+}
+
 Path Path::Transformed(const Matrix3x2F& matrix) const {
   Path result = *this;
   result.steps.clear();

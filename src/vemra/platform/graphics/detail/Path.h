@@ -31,6 +31,7 @@ struct Path {
     Add({Verb::Curve, {control1, control2, end}});
   }
   void Close() { Add({Verb::Close, {Current(), Current(), Current()}}); }
+  void AddRectangle(const D2D_RECT_F& rect);
   D2D_POINT_2F Current() const { return steps.back().points[2]; }
 
   Path Transformed(const Matrix3x2F& matrix) const;

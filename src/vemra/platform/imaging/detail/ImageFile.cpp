@@ -33,24 +33,50 @@ struct Numbers {
   bool bigEndian = true;
 };
 
-// Finds the orientation in the first directory of a TIFF structure, and hides it from the codec.
-std::optional<std::uint16_t> TakeOrientation(Bytes tiff) {
-  constexpr unsigned OrientationTag = 274;
-  constexpr unsigned ShortType = 3;
+// A tag's entry in the first directory of a TIFF structure: its tag, type, count and value.
+std::optional<Numbers> FindEntry(Bytes tiff, unsigned tag) {
   constexpr unsigned EntrySize = 12;
   const Numbers numbers{tiff, AsText(tiff).starts_with("MM")};
   const std::uint64_t directory = numbers.At(4, 4);
   for (unsigned i = 0; i < numbers.At(directory, 2); ++i) {
     const std::uint64_t entry = directory + 2 + std::uint64_t{i} * EntrySize;
     if (entry + EntrySize > tiff.size()) break;
-    if (numbers.At(entry, 2) != OrientationTag) continue;
-    const bool isOneShort = numbers.At(entry + 2, 2) == ShortType && numbers.At(entry + 4, 4) == 1;
-    const auto value = static_cast<std::uint16_t>(numbers.At(entry + 8, 2));
-    const auto upright = numbers.bigEndian ? "\0\3\0\0\0\1\0\1\0\0"sv : "\3\0\1\0\0\0\1\0\0\0"sv;
-    std::ranges::copy(upright, &tiff[static_cast<std::size_t>(entry) + 2]);
-    return isOneShort ? std::optional(value) : std::nullopt;
+    if (numbers.At(entry, 2) != tag) continue;
+    return Numbers{tiff.subspan(static_cast<std::size_t>(entry), EntrySize), numbers.bigEndian};
   }
   return std::nullopt;
+}
+
+std::optional<std::uint16_t> SingleShortOf(const Numbers& entry) {
+  constexpr unsigned ShortType = 3;
+  if (entry.At(2, 2) != ShortType || entry.At(4, 4) != 1) return std::nullopt;
+  return static_cast<std::uint16_t>(entry.At(8, 2));
+}
+
+void SetToOne(const Numbers& entry) {
+  const auto one = entry.bigEndian ? "\0\3\0\0\0\1\0\1\0\0"sv : "\3\0\1\0\0\0\1\0\0\0"sv;
+  std::ranges::copy(one, &entry.bytes[2]);
+}
+
+// Finds the orientation, and hides it from the codec.
+std::optional<std::uint16_t> TakeOrientation(Bytes tiff) {
+  constexpr unsigned OrientationTag = 274;
+  const auto entry = FindEntry(tiff, OrientationTag);
+  if (!entry) return std::nullopt;
+  const auto orientation = SingleShortOf(*entry);
+  SetToOne(*entry);
+  return orientation;
+}
+
+// The codec premultiplies straight colours but not straight greys. Told that the alpha is an
+// associated one, it passes both on as they are stored.
+bool TakeStraightAlpha(Bytes tiff) {
+  constexpr unsigned ExtraSamplesTag = 338;
+  constexpr std::uint16_t UnassociatedAlpha = 2;
+  const auto entry = FindEntry(tiff, ExtraSamplesTag);
+  if (!entry || SingleShortOf(*entry) != UnassociatedAlpha) return false;
+  SetToOne(*entry);
+  return true;
 }
 
 // Each of these looks through one format's structure, and answers whether its end is there.
@@ -58,6 +84,9 @@ std::optional<std::uint16_t> TakeOrientation(Bytes tiff) {
 bool InspectJpeg(ImageFile& file) {
   constexpr unsigned App1 = 0xE1;
   constexpr unsigned StartOfScan = 0xDA;
+  // Huffman coding spends a bit or more on each block of 64 samples, and there is a sample for at
+  // least every two pixels. The codec would make up whatever else a header claims.
+  constexpr std::uint64_t MaxPixelsPerByte = 1024;
   const Bytes bytes = file.bytes;
   const Numbers numbers{bytes};
   for (std::size_t at = 2; at + 4 <= bytes.size();) {
@@ -73,6 +102,8 @@ bool InspectJpeg(ImageFile& file) {
       file.orientationPath = L"/app1/ifd/{ushort=274}";
       file.orientation = TakeOrientation(segment.subspan(10));
     }
+    const bool startsHuffmanFrame = marker >= 0xC0 && marker <= 0xC2;
+    if (startsHuffmanFrame) file.maxPixels = MaxPixelsPerByte * bytes.size();
     at += segment.size();
   }
   return false;
@@ -117,6 +148,7 @@ bool InspectGif(ImageFile& file) {
 bool InspectTiff(ImageFile& file) {
   file.orientationPath = L"/ifd/{ushort=274}";
   file.orientation = TakeOrientation(file.bytes);
+  file.isPremultiplied = !TakeStraightAlpha(file.bytes);
   return true;  // This codec reports missing data itself.
 }
 

@@ -16,6 +16,10 @@ struct ImageFile {
   std::vector<std::uint8_t> bytes;
   std::wstring_view orientationPath;
   std::optional<std::uint16_t> orientation;
+  /// Whether the codec will hand over premultiplied colours instead of straight ones.
+  bool isPremultiplied = false;
+  /// The most that a file of this length can describe.
+  std::uint64_t maxPixels = UINT64_MAX;
 };
 
 /// Reads the whole stream. Raises when it is of no known format, or visibly cut off: the codecs

@@ -2,7 +2,12 @@
 
 #include <string>
 
+#include "vemra/platform/base/PixelBuffer.h"
+
+// Requests to the X server that DISPLAY names.
 namespace VemraDX::test {
+
+platform::PixelBuffer CaptureScreen();
 
 /// Sends the window with this title what a window manager sends for its close button.
 void AskWindowToClose(const std::string& title);

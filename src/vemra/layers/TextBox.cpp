@@ -1,0 +1,73 @@
+#include "vemra/layers/TextBox.h"
+
+#include <algorithm>
+
+namespace VemraDX {
+namespace {
+
+// In font sizes.
+constexpr float LineHeight = 1.2F;
+constexpr float HuggingMargin = 0.3F;
+
+float ShareOfMarginOnTheLeft(TextAlignment alignment) {
+  if (alignment == TextAlignment::Left) return 0;
+  return alignment == TextAlignment::Right ? 1 : 0.5F;
+}
+
+}  // namespace
+
+std::shared_ptr<IDWriteTextFormat> CreateLayerTextFormat(const IDWriteFactory& factory,
+                                                         const TextStyle& style,
+                                                         const std::wstring& locale) {
+  const auto size = static_cast<float>(style.fontSize);
+  auto format = factory.CreateTextFormat(style.fontFamily, DWRITE_FONT_WEIGHT_NORMAL, size, locale);
+  format->lineSpacing = {static_cast<float>(style.fontSize * LineHeight), size};
+  if (style.textAlignment != TextAlignment::Justify) {
+    format->textAlignment = ToTextAlignment(style.textAlignment);
+  }
+  format->paragraphAlignment = ToParagraphAlignment(style.verticalAlignment);
+  return format;
+}
+
+DWRITE_TEXT_ALIGNMENT ToTextAlignment(TextAlignment alignment) {
+  switch (alignment) {
+    case TextAlignment::Center: return DWRITE_TEXT_ALIGNMENT_CENTER;
+    case TextAlignment::Right: return DWRITE_TEXT_ALIGNMENT_TRAILING;
+    case TextAlignment::Justify: return DWRITE_TEXT_ALIGNMENT_JUSTIFIED;
+    default: return DWRITE_TEXT_ALIGNMENT_LEADING;
+  }
+}
+
+DWRITE_PARAGRAPH_ALIGNMENT ToParagraphAlignment(VerticalAlignment alignment) {
+  switch (alignment) {
+    case VerticalAlignment::Center: return DWRITE_PARAGRAPH_ALIGNMENT_CENTER;
+    case VerticalAlignment::Bottom: return DWRITE_PARAGRAPH_ALIGNMENT_FAR;
+    default: return DWRITE_PARAGRAPH_ALIGNMENT_NEAR;
+  }
+}
+
+D2D_SIZE_F LayoutBox(Size size, const Thickness& padding) {
+  return {std::max(size.Width - padding.Horizontal(), 0.0F),
+          std::max(size.Height - padding.Vertical(), 0.0F)};
+}
+
+D2D_POINT_2F LayoutOrigin(const Thickness& padding) {
+  return {static_cast<float>(padding.Left), static_cast<float>(padding.Top)};
+}
+
+D2D_RECT_F BackgroundBox(const DWRITE_TEXT_METRICS& metrics, const TextStyle& style,
+                         const Thickness& padding, float boxWidth) {
+  const auto bottom =
+      static_cast<float>(metrics.top + metrics.height + padding.Top + padding.Bottom);
+  if (style.verticalAlignment != VerticalAlignment::Center) {
+    return {0, metrics.top, boxWidth, bottom};
+  }
+  const float extra = static_cast<float>(style.fontSize * HuggingMargin) +
+                      std::max(0.0F, metrics.widthIncludingTrailingWhitespace - metrics.width);
+  const float left = metrics.left - extra * ShareOfMarginOnTheLeft(style.textAlignment);
+  const auto right =
+      static_cast<float>(left + metrics.width + padding.Left + padding.Right + extra);
+  return {left, metrics.top, right, bottom};
+}
+
+}  // namespace VemraDX
