@@ -1,5 +1,7 @@
 #include "viewer/Options.h"
 
+#include <cmath>
+
 namespace viewer {
 namespace {
 
@@ -18,11 +20,19 @@ VemraDX::platform::Size ToSize(const std::string& text) {
           ToPositive(text.substr(cross + 1), "--size")};
 }
 
+std::uint32_t ToPageNumber(double number) {
+  if (number < 1 || number > UINT32_MAX || number != std::floor(number)) {
+    throw std::invalid_argument("--page must be a whole number from 1 on");
+  }
+  return static_cast<std::uint32_t>(number);
+}
+
 }  // namespace
 
 const char* const Usage = R"(Usage: vemra-viewer [FILE] [OPTION...]
 Shows FILE in a window.
 
+  --page N            the page of a PDF file (1)
   --size WxH          the panel's size in DIPs (1280x720)
   --scale S           pixels per DIP (1)
   --snapshot OUT.png  open no window; write the first frame and exit
@@ -39,6 +49,8 @@ Options ParseOptions(example::CommandLine arguments) {
     const std::string word = arguments.Next();
     if (word == "--help") {
       options.help = true;
+    } else if (word == "--page") {
+      options.page = ToPageNumber(arguments.NumberOf(word));
     } else if (word == "--size") {
       options.size = ToSize(arguments.ValueOf(word));
     } else if (word == "--scale") {

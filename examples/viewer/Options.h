@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "common/CommandLine.h"
@@ -9,6 +10,7 @@ namespace viewer {
 
 struct Options {
   std::string file;
+  std::uint32_t page = 1;
   VemraDX::platform::Size size{1280, 720};
   float scale = 1;
   std::string snapshot;

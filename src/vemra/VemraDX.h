@@ -15,12 +15,22 @@
 // Ink
 
 // Playback
+#include "vemra/playback/AudioMeter.h"
+#include "vemra/playback/AudioRenderer.h"
+#include "vemra/playback/DXPlayer.h"
 #include "vemra/playback/MediaReader.h"
+#include "vemra/playback/PlayTimeKeeper.h"
 
 // Layers
+#include "vemra/layers/DXColorLayer.h"
+#include "vemra/layers/DXImageLayer.h"
 #include "vemra/layers/DXImageSource.h"
 #include "vemra/layers/DXInstantColorLayer.h"
 #include "vemra/layers/DXInstantImageLayer.h"
+#include "vemra/layers/DXInstantPathLayer.h"
+#include "vemra/layers/DXPathLayout.h"
+#include "vemra/layers/DXPdfPageLayer.h"
+#include "vemra/layers/DXTrajectoryPointerPlayer.h"
 
 // Text
 #include "vemra/layers/DXDebugLayer.h"
@@ -35,6 +45,7 @@
 
 // Files, windows and displays
 #include "vemra/platform/base/StorageFile.h"
+#include "vemra/platform/pdf/PdfDocument.h"
 #include "vemra/platform/ui/Application.h"
 #include "vemra/platform/ui/HeadlessDisplay.h"
 #include "vemra/platform/ui/Window.h"

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "support/Expect.h"
+#include "support/PdfFile.h"
 #include "support/Picture.h"
 #include "support/Programs.h"
 
@@ -24,6 +25,16 @@ class Viewer : public ::testing::Test {
 TEST_F(Viewer, ASnapshotHasThePanelsPixels) {
   EXPECT_EQ(Snapshot("--size 1000x500 --scale 1.4").Size(), (SizeU{1400, 700}));
   EXPECT_EQ(Snapshot(image + " --size 200x100").BoundsOfContent(), (Rect{50, 0, 100, 100}));
+}
+
+TEST_F(Viewer, ShowsThePdfPageThatIsAskedFor) {
+  const std::string pdf = folder / "pages.pdf";
+  WriteFile(pdf, MakePdf({{"1 0 0 rg 0 0 200 100 re f"}, {"0 0 1 rg 0 0 200 100 re f"}}));
+  EXPECT_EQ(Snapshot(pdf + " --size 20x10").At(10, 5), Red);
+  EXPECT_EQ(Snapshot(pdf + " --size 20x10 --page 2").At(10, 5), Blue);
+  EXPECT_EQ(RunCommand(viewer + pdf + " --page 3 2>&1").output,
+            "vemra-viewer: there is no page 3; the last is 2\n");
+  EXPECT_EQ(RunCommand(viewer + pdf + " --page 0 2>&1").exitCode, 1);
 }
 
 TEST_F(Viewer, AFailureIsOneLine) {

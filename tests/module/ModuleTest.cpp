@@ -20,6 +20,10 @@ TEST(Module, KnowsEveryPublicClassByName) {
   for (const wchar_t* name : {L"DXSetup", L"DXOutput", L"DXResourceTransit", L"DXViewportOrder"}) {
     EXPECT_EQ(Activate(name), E_NOTIMPL) << name;
   }
+  for (const wchar_t* name :
+       {L"DXInstantPathLayer", L"DXPathLayout", L"DXPdfPageLayer", L"DXTrajectoryPointerPlayer"}) {
+    EXPECT_EQ(Activate(name), E_NOTIMPL) << name;
+  }
   EXPECT_EQ(Activate(L"LayerTable"), CLASS_E_CLASSNOTAVAILABLE);
 }
 

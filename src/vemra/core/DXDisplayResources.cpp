@@ -36,6 +36,17 @@ std::shared_ptr<IMFDXGIDeviceManager> DXDisplayResources::GetDxgiDeviceManager()
   return deviceResources->DeviceManager();
 }
 
+HRESULT DXDisplayResources::GetPdfRenderer(std::shared_ptr<IPdfRendererNative>& out) {
+  return ToHResult([&] {
+    if (!pdfRenderer) {
+      std::shared_ptr<ID3DDeviceHandle> handle;
+      ThrowIfFailed(AcquireDeviceHandle(handle), "Cannot use the graphics device");
+      pdfRenderer = PdfCreateRenderer(deviceResources->Device());
+    }
+    out = pdfRenderer;
+  });
+}
+
 HRESULT DXDisplayResources::CreateSwapChainResources(bool video, double newWidth, double newHeight,
                                                      float newScaleX, float newScaleY) {
   ReleaseSwapChainResources();
@@ -94,6 +105,7 @@ void DXDisplayResources::ReleaseSwapChainResources() {
 void DXDisplayResources::ReleaseDisplayResources() {
   ReleaseSwapChainResources();
   swapChain.reset();
+  pdfRenderer.reset();
   deviceResources->ReleaseDevice();
 }
 

@@ -10,7 +10,9 @@ namespace VemraDX {
 
 /// A panel's resources: its device, and the swap chain whose back buffer is the target. Only the UI
 /// thread changes them, under the panel's frame lock.
-class DXDisplayResources final : public IDXResources, public IDXVideoResources {
+class DXDisplayResources final : public IDXResources,
+                                 public IDXVideoResources,
+                                 public IDXPdfResources {
  public:
   explicit DXDisplayResources(const std::shared_ptr<DXFactories>& factories);
 
@@ -22,6 +24,8 @@ class DXDisplayResources final : public IDXResources, public IDXVideoResources {
 
   [[nodiscard]] HRESULT AcquireDeviceHandle(std::shared_ptr<ID3DDeviceHandle>& out) override;
   std::shared_ptr<IMFDXGIDeviceManager> GetDxgiDeviceManager() const override;
+
+  [[nodiscard]] HRESULT GetPdfRenderer(std::shared_ptr<IPdfRendererNative>& out) override;
 
   /// Resizes the swap chain, or makes one, keeping the device when `video` allows. After a failure
   /// there is no swap chain and no target.
@@ -55,6 +59,7 @@ class DXDisplayResources final : public IDXResources, public IDXVideoResources {
   float scaleX = 1;
   float scaleY = 1;
   bool videoSupported = false;
+  std::shared_ptr<IPdfRendererNative> pdfRenderer;
 };
 
 }  // namespace VemraDX

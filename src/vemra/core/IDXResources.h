@@ -6,6 +6,7 @@
 #include "vemra/core/DXFactories.h"
 #include "vemra/core/ID3DDeviceHandle.h"
 #include "vemra/platform/graphics/ID2D1RenderTarget.h"
+#include "vemra/platform/pdf/IPdfRendererNative.h"
 
 namespace VemraDX {
 
@@ -43,6 +44,15 @@ class IDXVideoResources {
   [[nodiscard]] virtual HRESULT AcquireDeviceHandle(std::shared_ptr<ID3DDeviceHandle>& out) = 0;
   /// Null when the device was made without video support.
   virtual std::shared_ptr<IMFDXGIDeviceManager> GetDxgiDeviceManager() const = 0;
+};
+
+/// What PDF pages need in addition. Only a panel's resources have it.
+class IDXPdfResources {
+ public:
+  virtual ~IDXPdfResources() = default;
+
+  /// The present device's renderer, made on first request. E_NOT_VALID_STATE without a device.
+  [[nodiscard]] virtual HRESULT GetPdfRenderer(std::shared_ptr<IPdfRendererNative>& out) = 0;
 };
 
 }  // namespace VemraDX

@@ -1,6 +1,7 @@
 #include "vemra/module/DXSetup.h"
 
 #include "vemra/core/DXVSyncPanel.h"
+#include "vemra/layers/DXColorLayer.h"
 #include "vemra/layers/DXTextLayer.h"
 #include "vemra/platform/media/MediaFoundation.h"
 
@@ -21,6 +22,8 @@ DXSetup::~DXSetup() {
 
 void DXSetup::RegisterDependencyProperties() {
   DXVSyncPanel::RegisterDependencyProperties();
+  DXPlayer::RegisterDependencyProperties();
+  DXColorLayer::RegisterDependencyProperties();
   DXTextLayer::RegisterDependencyProperties();
 }
 

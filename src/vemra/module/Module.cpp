@@ -42,14 +42,24 @@ const ClassTable& PublicClasses() {
       // Ink
 
       // Playback
+      Entry<AudioMeter>(),
+      Entry<AudioRenderer>(),
+      Entry<DXPlayer>(),
+      Entry<PlayTimeKeeper>(),
       Entry<MediaReader>(),
       Entry<VideoFrame>(),
       Entry<VideoStreamReader>(),
 
       // Layers
+      Entry<DXColorLayer>(),
+      Entry<DXImageLayer>(),
       Entry<DXImageSource>(),
       Entry<DXInstantColorLayer>(),
       Entry<DXInstantImageLayer>(),
+      Entry<DXInstantPathLayer>(),
+      Entry<DXPathLayout>(),
+      Entry<DXPdfPageLayer>(),
+      Entry<DXTrajectoryPointerPlayer>(),
 
       // Text
       Entry<DXDebugLayer>(),

@@ -19,14 +19,19 @@ enum class Call {
 
   // Text and PDF
   BeginSurfaceDraw,
+  CreatePdfRenderer,
   CreateTextFormat,
   CreateTextLayout,
   EndSurfaceDraw,
+  RenderPdfPage,
 
   // Media
   MFStartup,
 
   // Audio
+  ActivateAudioInterface,
+  OpenAudioDevice,
+  SubmitSourceBuffer,
 };
 
 /// The failure that a test has arranged for this call, or S_OK.

@@ -4,6 +4,14 @@
 #include "vemra/platform/graphics/detail/Path.h"
 
 namespace VemraDX::platform {
+namespace {
+
+const std::shared_ptr<const detail::Path>& ClosedPathOf(const ID2D1Geometry& geometry) {
+  if (geometry.GetPath()) return geometry.GetPath();
+  throw Exception(D2DERR_WRONG_STATE, "The path's sink has not been closed");
+}
+
+}  // namespace
 
 class ID2D1PathGeometry::Sink final : public ID2D1GeometrySink {
  public:
@@ -35,6 +43,10 @@ class ID2D1PathGeometry::Sink final : public ID2D1GeometrySink {
                           from.y + (control.y - from.y) * 2 / 3};
     };
     if (AcceptsSegment()) path.CurveTo(towardsControl(path.Current()), towardsControl(end), end);
+  }
+
+  void AddArc(const D2D1_ARC_SEGMENT& arc) override {
+    if (AcceptsSegment()) path.ArcTo(arc);
   }
 
   void EndFigure(D2D1_FIGURE_END end) override {
@@ -69,8 +81,17 @@ class ID2D1PathGeometry::Sink final : public ID2D1GeometrySink {
 };
 
 D2D_RECT_F ID2D1Geometry::GetBounds() const {
-  if (!path) throw Exception(D2DERR_WRONG_STATE, "The path's sink has not been closed");
-  return path->TightBounds();
+  return ClosedPathOf(*this)->TightBounds();
+}
+
+std::shared_ptr<ID2D1Geometry> ID2D1Geometry::CombineWithGeometry(
+    const ID2D1Geometry& other) const {
+  if (ClosedPathOf(*this)->fillMode != D2D1_FILL_MODE_WINDING ||
+      ClosedPathOf(other)->fillMode != D2D1_FILL_MODE_WINDING) {
+    throw Exception(E_NOTIMPL, "Only geometries with the winding fill mode can be combined");
+  }
+  return std::make_shared<ID2D1Geometry>(
+      std::make_shared<detail::Path>(detail::Path::Union(path, other.path)));
 }
 
 std::unique_ptr<ID2D1GeometrySink> ID2D1PathGeometry::Open() {

@@ -13,6 +13,21 @@ struct Path;
 enum D2D1_FILL_MODE { D2D1_FILL_MODE_ALTERNATE, D2D1_FILL_MODE_WINDING };
 enum D2D1_PATH_SEGMENT { D2D1_PATH_SEGMENT_NONE, D2D1_PATH_SEGMENT_FORCE_ROUND_LINE_JOIN };
 enum D2D1_FIGURE_END { D2D1_FIGURE_END_OPEN, D2D1_FIGURE_END_CLOSED };
+enum D2D1_SWEEP_DIRECTION {
+  D2D1_SWEEP_DIRECTION_COUNTER_CLOCKWISE,
+  D2D1_SWEEP_DIRECTION_CLOCKWISE,  ///< When y points down.
+};
+enum D2D1_ARC_SIZE { D2D1_ARC_SIZE_SMALL, D2D1_ARC_SIZE_LARGE };
+
+/// A part of an ellipse, from the current point to `point`. Radii that are too short to span the
+/// two grow in proportion; a radius of 0 gives a line, and an arc that ends at its start is empty.
+struct D2D1_ARC_SEGMENT {
+  D2D_POINT_2F point;
+  D2D_SIZE_F size;          ///< The radii.
+  float rotationAngle = 0;  ///< Of the ellipse, in degrees clockwise.
+  D2D1_SWEEP_DIRECTION sweepDirection = D2D1_SWEEP_DIRECTION_CLOCKWISE;
+  D2D1_ARC_SIZE arcSize = D2D1_ARC_SIZE_SMALL;
+};
 
 /// Receives the figures of a path; all of them are filled ones. A call out of order is not reported
 /// until Close.
@@ -28,6 +43,7 @@ class ID2D1GeometrySink {
   virtual void AddLine(D2D_POINT_2F end) = 0;
   virtual void AddBezier(D2D_POINT_2F control1, D2D_POINT_2F control2, D2D_POINT_2F end) = 0;
   virtual void AddQuadraticBezier(D2D_POINT_2F control, D2D_POINT_2F end) = 0;
+  virtual void AddArc(const D2D1_ARC_SEGMENT& arc) = 0;
   virtual void EndFigure(D2D1_FIGURE_END end) = 0;
 
   /// Raises D2DERR_WRONG_STATE after a segment outside a figure, or with a figure still open.
@@ -42,6 +58,11 @@ class ID2D1Geometry {
 
   /// The tight bounds: curves count, their control points do not. Empty bounds have left > right.
   D2D_RECT_F GetBounds() const;
+
+  /// The union, for filling: overlaps are filled once. It takes the same time however many unions
+  /// this geometry came from, because no outline is computed. So both geometries need the winding
+  /// fill mode (E_NOTIMPL otherwise) and figures that all run the same way round.
+  std::shared_ptr<ID2D1Geometry> CombineWithGeometry(const ID2D1Geometry& other) const;
 
   /// Null for a path whose sink has not been closed.
   const std::shared_ptr<const detail::Path>& GetPath() const { return path; }

@@ -3,8 +3,8 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include "vemra/platform/base/detail/GLib.h"
 #include "vemra/platform/imaging/IWICImagingFactory.h"
-#include "vemra/platform/imaging/detail/GLib.h"
 #include "vemra/platform/imaging/detail/PixelOperations.h"
 
 namespace VemraDX::platform {

@@ -19,6 +19,32 @@ void AppendBox(cairo_t* cairo, const Box& box) {
   cairo_close_path(cairo);
 }
 
+void AppendSteps(cairo_t* cairo, const Path& path) {
+  for (const auto& [verb, to] : path.steps) {
+    switch (verb) {
+      case Path::Verb::Move: cairo_move_to(cairo, to[0].x, to[0].y); break;
+      case Path::Verb::Line: cairo_line_to(cairo, to[0].x, to[0].y); break;
+      case Path::Verb::Curve:
+        cairo_curve_to(cairo, to[0].x, to[0].y, to[1].x, to[1].y, to[2].x, to[2].y);
+        break;
+      case Path::Verb::Close: cairo_close_path(cairo); break;
+    }
+  }
+}
+
+// A union may have thousands of small parts, of which few reach into any one band.
+void AppendVisibleParts(cairo_t* cairo, const Path& path) {
+  Box clip;
+  cairo_clip_extents(cairo, &clip.left, &clip.top, &clip.right, &clip.bottom);
+  cairo_set_fill_rule(cairo, CAIRO_FILL_RULE_WINDING);
+  path.ForEachPart([&](const Path& part) {
+    if (part.hull.right >= clip.left && part.hull.left <= clip.right &&
+        part.hull.bottom >= clip.top && part.hull.top <= clip.bottom) {
+      AppendSteps(cairo, part);
+    }
+  });
+}
+
 void Draw(cairo_t* cairo, const Command&, const BoxShape& shape) {
   AppendBox(cairo, shape.box);
   cairo_fill(cairo);
@@ -30,7 +56,11 @@ void Draw(cairo_t* cairo, const Command&, const EllipseShape& shape) {
 }
 
 void Draw(cairo_t* cairo, const Command&, const FilledShape& shape) {
-  AppendPath(cairo, *shape.path);
+  if (shape.path->parts) {
+    AppendVisibleParts(cairo, *shape.path);
+  } else {
+    AppendPath(cairo, *shape.path);
+  }
   cairo_fill(cairo);
 }
 
@@ -129,16 +159,7 @@ Surface WrapPixels(const PixelBuffer& pixels) {
 void AppendPath(cairo_t* cairo, const Path& path) {
   const bool winding = path.fillMode == D2D1_FILL_MODE_WINDING;
   cairo_set_fill_rule(cairo, winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-  for (const auto& [verb, to] : path.steps) {
-    switch (verb) {
-      case Path::Verb::Move: cairo_move_to(cairo, to[0].x, to[0].y); break;
-      case Path::Verb::Line: cairo_line_to(cairo, to[0].x, to[0].y); break;
-      case Path::Verb::Curve:
-        cairo_curve_to(cairo, to[0].x, to[0].y, to[1].x, to[1].y, to[2].x, to[2].y);
-        break;
-      case Path::Verb::Close: cairo_close_path(cairo); break;
-    }
-  }
+  path.ForEachPart([&](const Path& part) { AppendSteps(cairo, part); });
 }
 
 void DrawBand(PixelBuffer& target, int top, int bottom, std::span<const Command> commands) {

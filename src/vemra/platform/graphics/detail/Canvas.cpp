@@ -145,7 +145,7 @@ void Canvas::FillPath(std::shared_ptr<const Path> path, const ID2D1SolidColorBru
   const Path& outline = *path;
   Command command = NewCommand(ColorOf(brush));
   command.shape = FilledShape{std::move(path)};
-  if (outline.isFinite) Add(std::move(command), ToBox(outline.hull), outline.steps.size());
+  if (outline.isFinite) Add(std::move(command), ToBox(outline.hull), outline.StepCount());
 }
 
 void Canvas::StrokePath(std::shared_ptr<const Path> path, const ID2D1SolidColorBrush& brush,
@@ -176,12 +176,12 @@ void Canvas::Paint(const D2D_RECT_F& bounds, const ID2D1SolidColorBrush& brush, 
   Add(std::move(command), ToBox(bounds), steps);
 }
 
-void Canvas::PaintNow(Painter painter) {
+void Canvas::PaintNow(const D2D_RECT_F& bounds, const ID2D1SolidColorBrush& brush,
+                      Painter painter) {
   Flush();
-  Command command = NewCommand({0, 0, 0, 1});
-  command.bounds = clips.back();
-  command.shape = std::move(painter);
-  DrawBand(*target, 0, clips.front().bottom, {&command, 1});
+  Paint(bounds, brush, std::move(painter));
+  work = 0;
+  DrawBand(*target, 0, clips.front().bottom, std::exchange(commands, {}));
 }
 
 void Canvas::Flush() {

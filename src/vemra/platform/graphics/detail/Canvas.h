@@ -38,8 +38,8 @@ class Canvas {
   void Paint(const D2D_RECT_F& bounds, const ID2D1SolidColorBrush& brush, Painter painter,
              std::size_t steps = 1);
 
-  /// Calls `painter` once, now and on this thread, for libraries that cannot draw in bands.
-  void PaintNow(Painter painter);
+  /// The same, but now, on this thread and at most once, for libraries that cannot draw in bands.
+  void PaintNow(const D2D_RECT_F& bounds, const ID2D1SolidColorBrush& brush, Painter painter);
 
   /// Carries out what has been recorded.
   void Flush();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <numbers>
 
 namespace VemraDX::platform::detail {
 namespace {
@@ -36,6 +38,11 @@ void IncludeExtremes(double p0, double p1, double p2, double p3, float& low, flo
 
 }  // namespace
 
+// Left to itself, a long list would be destroyed by a recursion as deep as it is long.
+Path::Part::~Part() {
+  while (next.use_count() == 1) next = std::shared_ptr(next->next);
+}
+
 Path Path::Ellipse(const D2D1_ELLIPSE& ellipse) {
   const auto at = [&](float x, float y) {
     return D2D_POINT_2F{ellipse.point.x + x * ellipse.radiusX,
@@ -62,28 +69,91 @@ void Path::AddRectangle(const D2D_RECT_F& rect) {
   Close();
 }
 
-Path Path::Transformed(const Matrix3x2F& matrix) const {
-  Path result = *this;
-  result.steps.clear();
-  result.hull = EmptyBounds;
-  for (Step step : steps) {
-    for (D2D_POINT_2F& point : step.points) point = matrix.TransformPoint(point);
-    result.Add(step);
+Path Path::Union(const std::shared_ptr<const Path>& first,
+                 const std::shared_ptr<const Path>& second) {
+  Path result;
+  if (first->parts) {
+    result = *first;
+  } else {
+    result.fillMode = D2D1_FILL_MODE_WINDING;
+    result.AddPart(first);
   }
+  if (!second->parts) result.AddPart(second);
+  for (auto part = second->parts; part; part = part->next) result.AddPart(part->path);
+  return result;
+}
+
+// Works where the ellipse is the unit circle, and goes from chord to chord. The centre is never
+// needed, which keeps an arc with huge radii accurate.
+void Path::ArcTo(const D2D1_ARC_SEGMENT& arc) {
+  using Vector = std::complex<double>;
+  using std::numbers::pi;
+  if (arc.point == Current()) return;
+  const double radiusX = std::abs(arc.size.width);
+  const double radiusY = std::abs(arc.size.height);
+  if (radiusX == 0 || radiusY == 0) return LineTo(arc.point);
+
+  const auto unit = [](double angle) { return Vector(std::cos(angle), std::sin(angle)); };
+  const Vector start(Current().x, Current().y);
+  const Vector end(arc.point.x, arc.point.y);
+  const Vector rotation = unit(arc.rotationAngle * pi / 180);
+  const Vector upright = (end - start) * std::conj(rotation);
+  const Vector chord(upright.real() / radiusX, upright.imag() / radiusY);
+  const double growth = std::max(std::abs(chord) / 2, 1.0);
+  const double smallSweep = 2 * std::asin(std::abs(chord) / 2 / growth);
+  const double sweep = arc.arcSize == D2D1_ARC_SIZE_LARGE ? 2 * pi - smallSweep : smallSweep;
+  if (!std::isfinite(sweep)) {
+    isFinite = false;
+    return LineTo(arc.point);
+  }
+
+  const auto along = [&](double heading, double length) {
+    const Vector onCircle = unit(heading) * length * growth;
+    return Vector(onCircle.real() * radiusX, onCircle.imag() * radiusY) * rotation;
+  };
+  const auto toPoint = [](Vector at) {
+    return D2D_POINT_2F{static_cast<float>(at.real()), static_cast<float>(at.imag())};
+  };
+  // One cubic for each quarter turn, with some slack for the rounding of a half circle's ends.
+  const int count = 1 + static_cast<int>(sweep / (pi / 2 + 0.02));
+  const double step = sweep / count;
+  const double turn = arc.sweepDirection == D2D1_SWEEP_DIRECTION_CLOCKWISE ? step : -step;
+  const double reach = 4 * std::tan(step / 4) / 3;
+  double heading = std::arg(chord) - turn * count / 2;
+  Vector from = start;
+  for (int i = 1; i <= count; ++i, heading += turn) {
+    const Vector to = i == count ? end : from + along(heading + turn / 2, 2 * std::sin(step / 2));
+    CurveTo(toPoint(from + along(heading, reach)), toPoint(to - along(heading + turn, reach)),
+            toPoint(to));
+    from = to;
+  }
+}
+
+Path Path::Transformed(const Matrix3x2F& matrix) const {
+  Path result{.isFinite = isFinite, .fillMode = fillMode, .roundJoins = roundJoins, .isDot = isDot};
+  result.steps.reserve(StepCount());
+  ForEachPart([&](const Path& part) {
+    for (Step step : part.steps) {
+      for (D2D_POINT_2F& point : step.points) point = matrix.TransformPoint(point);
+      result.Add(step);
+    }
+  });
   return result;
 }
 
 D2D_RECT_F Path::TightBounds() const {
   D2D_RECT_F bounds = EmptyBounds;
   D2D_POINT_2F from;
-  for (const auto& [verb, to] : steps) {
-    if (verb == Verb::Curve) {
-      IncludeExtremes(from.x, to[0].x, to[1].x, to[2].x, bounds.left, bounds.right);
-      IncludeExtremes(from.y, to[0].y, to[1].y, to[2].y, bounds.top, bounds.bottom);
+  ForEachPart([&](const Path& part) {
+    for (const auto& [verb, to] : part.steps) {
+      if (verb == Verb::Curve) {
+        IncludeExtremes(from.x, to[0].x, to[1].x, to[2].x, bounds.left, bounds.right);
+        IncludeExtremes(from.y, to[0].y, to[1].y, to[2].y, bounds.top, bounds.bottom);
+      }
+      from = to[2];
+      Include(from, bounds);
     }
-    from = to[2];
-    Include(from, bounds);
-  }
+  });
   return bounds;
 }
 
@@ -93,6 +163,15 @@ void Path::Add(const Step& step) {
     Include(point, hull);
     isFinite = isFinite && std::isfinite(point.x) && std::isfinite(point.y);
   }
+}
+
+void Path::AddPart(const std::shared_ptr<const Path>& path) {
+  if (path->steps.empty()) return;
+  parts = std::make_shared<Part>(path, std::move(parts));
+  stepsInParts += path->steps.size();
+  Include({path->hull.left, path->hull.top}, hull);
+  Include({path->hull.right, path->hull.bottom}, hull);
+  isFinite = isFinite && path->isFinite;
 }
 
 }  // namespace VemraDX::platform::detail

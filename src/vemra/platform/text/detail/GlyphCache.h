@@ -5,7 +5,7 @@
 
 #include <pango/pango.h>
 
-#include "vemra/platform/imaging/detail/GLib.h"
+#include "vemra/platform/base/detail/GLib.h"
 #include "vemra/platform/text/detail/Glyph.h"
 
 namespace VemraDX::platform::detail {

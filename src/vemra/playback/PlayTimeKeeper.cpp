@@ -1,0 +1,98 @@
+#include "vemra/playback/PlayTimeKeeper.h"
+
+#include "vemra/core/PlayTimer.h"
+#include "vemra/platform/base/Clock.h"
+#include "vemra/platform/base/Lifetime.h"
+
+namespace VemraDX {
+namespace {
+
+thread_local const PlayTimeKeeper* tickingOnThisThread = nullptr;
+
+}  // namespace
+
+std::shared_ptr<PlayTimeKeeper> PlayTimeKeeper::CreateInstance(
+    const std::shared_ptr<IPlayTimerCallback>& callback, double durationSeconds) {
+  return std::make_shared<PlayTimeKeeper>(Key{}, callback, durationSeconds);
+}
+
+PlayTimeKeeper::PlayTimeKeeper(Key, const std::shared_ptr<IPlayTimerCallback>& callback,
+                               double durationSeconds)
+    : duration(durationSeconds), callback(callback) {}
+
+void PlayTimeKeeper::Start() {
+  std::unique_lock guard(lock);
+  if (std::exchange(running, true)) return;
+  const CancellationToken token = cancellation.emplace().Token();
+  if (std::exchange(ended, false) && currentTime >= duration) {
+    guard.unlock();
+    SetTimeAndNotify(0);
+    guard.lock();
+    if (token.IsCanceled()) return;  // The receiver has stopped the clock again.
+  }
+  loopTask = RunAsync([self = Share(this), token] { self->RunTickLoop(token); }, token);
+}
+
+void PlayTimeKeeper::Stop() {
+  std::unique_lock guard(lock);
+  if (!std::exchange(running, false)) return;
+  std::exchange(cancellation, std::nullopt)->Cancel();
+  const auto loop = std::exchange(loopTask, nullptr);
+  guard.unlock();
+  // The task also ends when it was cancelled before it began, but it cannot wait for itself.
+  if (loop && tickingOnThisThread != this) loop->Wait();
+}
+
+double PlayTimeKeeper::Duration() const {
+  const std::lock_guard guard(lock);
+  return duration;
+}
+
+void PlayTimeKeeper::Duration(double seconds) {
+  const std::lock_guard guard(lock);
+  duration = seconds;
+}
+
+double PlayTimeKeeper::CurrentTime() const {
+  const std::lock_guard guard(lock);
+  return currentTime;
+}
+
+void PlayTimeKeeper::CurrentTime(double seconds) {
+  const std::lock_guard guard(lock);
+  currentTime = seconds;
+  ended = false;
+}
+
+// Whatever is raised here ends the task, whose outcome nobody reads.
+void PlayTimeKeeper::RunTickLoop(const CancellationToken& token) {
+  tickingOnThisThread = this;
+  const ScopeExit leave([] { tickingOnThisThread = nullptr; });
+  const auto timer = PlayTimer::CreateInstance();
+  timer->Reset(CurrentTime());
+  while (true) {
+    const double position = timer->Time();
+    SetTimeAndNotify(position);
+    token.ThrowIfCanceled();
+    if (position >= Duration()) return NotifyEnded();
+    Delay(TickInterval, token);
+  }
+}
+
+void PlayTimeKeeper::SetTimeAndNotify(double seconds) {
+  {
+    const std::lock_guard guard(lock);
+    currentTime = seconds;
+  }
+  if (const auto receiver = callback.lock()) receiver->OnTimerTick(seconds);
+}
+
+void PlayTimeKeeper::NotifyEnded() {
+  {
+    const std::lock_guard guard(lock);
+    ended = true;
+  }
+  if (const auto receiver = callback.lock()) receiver->OnTimerEnded();
+}
+
+}  // namespace VemraDX

@@ -1,0 +1,173 @@
+#include <cmath>
+
+#include "support/PdfFile.h"
+#include "support/Programs.h"
+#include "support/TestPanel.h"
+#include "vemra/VemraDX.h"
+#include "vemra/platform/base/Clock.h"
+#include "vemra/platform/base/Faults.h"
+
+namespace VemraDX::test {
+namespace {
+
+using platform::testing::Fault;
+
+// Red up to the middle of a page that fits a panel of 200 x 100 exactly.
+const PdfPageSource HalfRed{"1 0 0 rg 0 0 100 100 re f"};
+constexpr DXDrawParams ZoomedOnTheEdge{4, 4, -300, -150};
+
+// The test makes the passes, with the resources of a panel whose own loop stays parked.
+class PdfPageLayer : public PanelFixture {
+ protected:
+  PdfPageLayer() { Load(); }
+
+  void Open(const std::vector<std::uint8_t>& file, std::uint32_t index = 0) {
+    layer = DXPdfPageLayer::CreateInstance(transit, LoadPdf(file), index);
+    layer->CreateDeviceResources();
+  }
+
+  Picture Pass(DXDrawParams view = {}) {
+    EXPECT_TRUE(layer->Update(view)) << "at zoom " << view.scaleX;
+    ID2D1DeviceContext& context = transit->GetResources()->GetDeviceContext();
+    DrawScope drawing(context);
+    context.Clear();
+    layer->Draw();
+    EXPECT_EQ(drawing.End(), S_OK);
+    return Picture(*context.GetBitmap()->surface->pixels);
+  }
+
+  Picture Settle(DXDrawParams view) {
+    Pass(view);
+    clock.Advance(101ms);
+    return Pass(view);
+  }
+
+  static bool IsSharp(const Picture& picture) {
+    return picture.CountPixels(Red) + picture.CountPixels(White) == 200 * 100;
+  }
+
+  platform::testing::ManualClock clock;
+  std::shared_ptr<DXPdfPageLayer> layer;
+};
+
+TEST_F(PdfPageLayer, IsRenderedOnceMoreAfterAZoomAndNeverWhileTheViewMoves) {
+  Open(MakePdf({HalfRed}));
+  const Fault counter(Call::RenderPdfPage, S_OK, 100);
+  const auto renderings = [&] { return 100 - counter.Remaining(); };
+  EXPECT_TRUE(IsSharp(Pass()));
+  EXPECT_FALSE(layer->IsDirty(0));
+  for (const float zoom : {1.5F, 2.0F, 3.0F, 4.0F}) {
+    Pass({zoom, zoom, 100 * (1 - zoom), 50 * (1 - zoom)});
+    clock.Advance(99ms);
+  }
+  EXPECT_FALSE(IsSharp(Pass(ZoomedOnTheEdge)));
+  EXPECT_TRUE(layer->IsDirty(0));
+  EXPECT_EQ(renderings(), 1);
+
+  clock.Advance(2ms);
+  EXPECT_TRUE(IsSharp(Pass(ZoomedOnTheEdge)));
+  EXPECT_FALSE(layer->IsDirty(0));
+  Pass(ZoomedOnTheEdge);
+  EXPECT_EQ(renderings(), 2);
+
+  // In a pan the sharp part moves along, and the stretched page fills in beside it.
+  const Picture panned = Pass({4, 4, -270, -150});
+  EXPECT_TRUE(IsSharp(panned));
+  EXPECT_EQ(panned.BoundsOfContent(White), (Rect{0, 0, 130, 100}));
+  EXPECT_EQ(Settle({1, 1, 20, 0}).BoundsOfContent(), (Rect{20, 0, 180, 100}));
+  EXPECT_EQ(renderings(), 2);
+
+  EXPECT_EQ(Settle({0.5, 0.5}).BoundsOfContent(), (Rect{0, 0, 100, 50}));
+  EXPECT_EQ(renderings(), 3);
+}
+
+TEST_F(PdfPageLayer, AFailureMeansNotReadyAndAsksForAnotherPass) {
+  Open(MakePdf({HalfRed}));
+  for (const Call call :
+       {Call::CreatePdfRenderer, Call::CreateRenderTarget, Call::RenderPdfPage, Call::EndDraw}) {
+    const Fault fault(call, call == Call::EndDraw ? D2DERR_RECREATE_TARGET : E_FAIL);
+    EXPECT_FALSE(layer->Update({}));
+    EXPECT_EQ(fault.Remaining(), 0);
+  }
+  const Fault secondRenderer(Call::CreatePdfRenderer, E_FAIL);
+  Pass(ZoomedOnTheEdge);
+  clock.Advance(101ms);
+  const Fault whenSettled(Call::RenderPdfPage, E_OUTOFMEMORY);
+  EXPECT_FALSE(layer->Update(ZoomedOnTheEdge));
+  EXPECT_TRUE(layer->IsDirty(0));
+  EXPECT_TRUE(IsSharp(Pass(ZoomedOnTheEdge)));
+}
+
+TEST_F(PdfPageLayer, ShowsWhatItCanOfDamagedContentAndSurvivesAnyView) {
+  ::testing::internal::CaptureStderr();
+  Open(MakePdf(
+      {{HalfRed.content + " Q Q /Gone Do ) nonsense 0 0 0 0 0 0 cm 1 1 9 9 re B BT 5 Tj"}}));
+  EXPECT_EQ(Pass().BoundsOfContent(White), (Rect{0, 0, 100, 100}));
+  for (const float zoom : {0.0F, 1e-30F, 1e9F, INFINITY}) Settle({zoom, zoom});
+  EXPECT_EQ(Settle({1000, 1000}).At(199, 99), Red);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(PdfPageLayer, NeedsItsPageAndAPanel) {
+  const auto file = MakePdf({{}, {"", "/MediaBox [0 0 75 150]"}});
+  EXPECT_RAISES(E_BOUNDS, Open(file, 2));
+  EXPECT_RAISES(E_INVALIDARG, DXPdfPageLayer::CreateInstance(transit, nullptr, 0));
+  Open(file, 1);
+  EXPECT_EQ(layer->GetContentBounds(), (Rect{75, 0, 50, 100}));
+
+  const auto renderer = DXImageRenderer::CreateInstance(20, 20);
+  const auto copy = layer->CreateLayer(renderer->GetResourceTransit());
+  EXPECT_EQ(copy->GetSize(), (Size{100, 200}));
+  renderer->AddLayer(copy);
+  EXPECT_RAISES(E_FAIL, renderer->Render(0));
+}
+
+TEST(PdfPageOnAPanel, AgreesWithPdftoppm) {
+  const std::string content =
+      "1 0 0 rg 10 10 150 60 re f 0 0 1 RG 6 w 0 0 m 90 300 200 -90 300 200 c S "
+      "0 g BT /Font 40 Tf 60 100 Td (Vemra) Tj ET /Difference gs 0 1 1 rg 120 40 90 50 re f";
+  const TempFolder folder;
+  const auto file =
+      MakePdf({{content, "/MediaBox [0 0 300 200]"},
+               {content, "/MediaBox [0 0 300 200] /Rotate 90"},
+               {content, "/MediaBox [-9 -9 300 200] /CropBox [50 20 250 140] /Rotate 270"}});
+  WriteFile(folder / "in.pdf", file);
+  const auto document = LoadPdf(file);
+  for (std::uint32_t index = 0; index < document->PageCount(); ++index) {
+    const std::string number = std::to_string(index + 1);
+    Shell("pdftoppm -cropbox -r 144 -singlefile -f " + number + " " + folder / "in.pdf " +
+          folder / "page");
+    const Picture expected = Picture::Read(folder / "page.ppm");
+    const auto [width, height] = expected.Size();
+
+    TestPanel host({static_cast<float>(width) / 2, static_cast<float>(height) / 2}, 2);
+    host.panel->AddLayer(DXPdfPageLayer::CreateInstance(host.transit, document, index));
+    host.Load();
+    // Its rasteriser is another one, so edges may differ.
+    EXPECT_TRUE(LooksLike(host.Shown(), expected, 96, static_cast<int>(width * height / 100)))
+        << "page " << number;
+  }
+}
+
+TEST(PdfPageOnAPanel, BecomesSharpByItselfAlsoAfterAResizeAndOnANewDevice) {
+  TestPanel host;
+  host.panel->AddLayer(
+      DXPdfPageLayer::CreateInstance(host.transit, LoadPdf(MakePdf({HalfRed})), 0));
+  host.Load();
+  const auto showsRed = [&](int pixels) {
+    return host.RunUntil(
+        [&] { return host.ShowsAFrame() && host.Shown().CountPixels(Red) == pixels; });
+  };
+  host.panel->TransformOrigin({0.5, 0.5});
+  host.panel->SetTransform(4, 4, 10, 0);
+  EXPECT_TRUE(showsRed(110 * 100));
+  host.display->LayoutSize({400, 200});
+  EXPECT_TRUE(showsRed(210 * 200));
+
+  platform::testing::RemoveDevices();
+  host.panel->SetTransform(4, 4, 50, 0);
+  EXPECT_TRUE(showsRed(250 * 200));
+}
+
+}  // namespace
+}  // namespace VemraDX::test

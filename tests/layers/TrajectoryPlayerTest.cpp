@@ -1,0 +1,250 @@
+#include "vemra/layers/DXTrajectoryPointerPlayer.h"
+
+#include <cmath>
+#include <random>
+#include <thread>
+
+#include "support/TestPanel.h"
+#include "vemra/export/DXImageRenderer.h"
+
+namespace VemraDX::test {
+namespace {
+
+using enum DXTrajectoryPointKind;
+
+class TrajectoryPlayer : public ::testing::Test {
+ protected:
+  struct Input {
+    DXTrajectoryPointKind kind = Spot;
+    float x = 50;
+    float y = 50;
+    double recordedAt = 0;
+    double duration = 100;
+    std::wstring pointer = L"a";
+    Color color = Red;
+    double radius = 5;
+  };
+
+  TrajectoryPlayer() { renderer->AddLayer(player); }
+
+  void Add(const Input& in) {
+    const auto timestamp = static_cast<std::uint64_t>(std::llround((1000 + in.recordedAt) * 1e6));
+    player->AddPoint(
+        {in.pointer, in.kind, in.x, in.y, timestamp, in.duration, in.color, in.radius, 37});
+  }
+
+  Picture At(double seconds) { return Picture::Of(*renderer, seconds); }
+
+  // How far to the right the marks reach.
+  float ReachAt(double seconds) { return At(seconds).BoundsOfContent().Right(); }
+
+  const std::shared_ptr<DXImageRenderer> renderer = DXImageRenderer::CreateInstance(200, 100);
+  const std::shared_ptr<DXTrajectoryPointerPlayer> player =
+      DXTrajectoryPointerPlayer::CreateInstance(renderer->GetResourceTransit(), 0);
+};
+
+TEST_F(TrajectoryPlayer, KeepsTheRecordedSpacingAfterTheDelayAndShortensLongPauses) {
+  player->Delay(1);
+  Add({.x = 10});
+  Add({.x = 30, .recordedAt = 0.25});
+  Add({.x = 50, .recordedAt = 5});
+  const std::pair<double, float> expected[] = {{10, 0},     {10.99, 0},  {11, 15},   {11.24, 15},
+                                               {11.25, 35}, {12.24, 35}, {12.25, 55}};
+  for (const auto& [time, reach] : expected) EXPECT_EQ(ReachAt(time), reach) << "at " << time;
+}
+
+TEST_F(TrajectoryPlayer, ForgetsAPointersClockAfterItWasIdleForLongerThanTheDelay) {
+  player->Delay(1);
+  Add({.x = 10});
+  for (const double time : {0.0, 1.0, 2.0, 2.9}) At(time);
+  Add({.x = 30, .recordedAt = 0.1});
+  EXPECT_EQ(ReachAt(3), 35) << "late by the old clock";
+
+  for (const double time : {4.0, 5.1}) At(time);
+  Add({.x = 50, .recordedAt = 0.2});
+  EXPECT_EQ(ReachAt(6), 35);
+  EXPECT_EQ(ReachAt(7), 55);
+}
+
+TEST_F(TrajectoryPlayer, SpreadsABurstOverPassesAndIgnoresUnknownKinds) {
+  for (int i = 0; i < 100; ++i) Add({.kind = DXTrajectoryPointKind{9}, .x = 150});
+  Add({.x = 10});
+  Add({.x = 30});
+  EXPECT_EQ(ReachAt(0), 15);
+  EXPECT_EQ(ReachAt(0), 35);
+}
+
+TEST_F(TrajectoryPlayer, ARippleWaitsOnlyForThePointsBeforeItAndReplacesTheLast) {
+  player->Delay(1);
+  Add({.kind = Ripple, .x = 100});
+  Add({.x = 10});
+  Add({.kind = Ripple, .x = 30, .recordedAt = 50});
+  EXPECT_EQ(At(0).BoundsOfContent(), (Rect{91, 41, 18, 18}));
+  EXPECT_EQ(ReachAt(1), 39);
+}
+
+TEST_F(TrajectoryPlayer, ARippleGrowsAndFades) {
+  Add({.kind = Ripple, .duration = 2});
+  At(0);
+  const Picture halfWay = At(1);
+  EXPECT_EQ(halfWay.BoundsOfContent(Transparent, 20), (Rect{11, 11, 78, 78}));
+  EXPECT_TRUE(IsNear(halfWay.At(82, 50), {191, 191, 0, 0}));
+  EXPECT_EQ(halfWay.At(79, 50), Transparent);
+}
+
+TEST_F(TrajectoryPlayer, ASpotShrinksExpiresAndIsWipedByOneMorePass) {
+  Add({.duration = 2, .radius = 20});
+  EXPECT_EQ(ReachAt(0), 70);
+  EXPECT_EQ(ReachAt(1), 65);
+  EXPECT_TRUE(player->IsDirty(2.01));
+  EXPECT_TRUE(player->IsDirty(2.02));
+  EXPECT_EQ(ReachAt(2.03), 0);
+  EXPECT_FALSE(player->IsDirty(2.04));
+}
+
+TEST_F(TrajectoryPlayer, SpotsFollowACurveInTheLastColourAndBreakAtATinyOne) {
+  Add({.x = 20, .y = 90});
+  Add({.x = 20, .y = 30});
+  Add({.x = 120, .y = 30});
+  Add({.x = 120, .y = 90});
+  Add({.x = 150, .y = 90, .radius = 0.09});
+  Add({.x = 180, .y = 90, .color = Blue});
+  const Picture picture = At(0);
+  EXPECT_EQ(picture.At(20, 60), Blue);
+  EXPECT_EQ(picture.At(70, 22), Blue);
+  EXPECT_EQ(picture.At(70, 30), Transparent);
+  for (const int x : {135, 165, 180}) EXPECT_EQ(picture.At(x, 90), Transparent) << x;
+}
+
+// The shape of two discs with their tangents is that of all the discs between them.
+TEST_F(TrajectoryPlayer, TwoSpotsCoverBothDiscsAndWhatLiesBetweenOnce) {
+  const struct {
+    float dx, dy;
+    double first, second;
+  } cases[] = {{90, 20, 25, 6}, {-40, -25, 4, 20}, {70, 0, 12, 12.000001},
+               {0, 0, 15, 15},  {3, 4, 25, 8},     {10, 0, 10, 20}};
+  double time = 0;
+  for (const auto& [dx, dy, first, second] : cases) {
+    SCOPED_TRACE(dx);
+    Add({.x = 80, .radius = first});
+    Add({.x = 80 + dx, .y = 50 + dy, .color = {128, 255, 0, 0}, .radius = second});
+    const Picture picture = At(time += 200);
+    for (int y = 0; y < 100; y += 2) {
+      for (int x = 0; x < 200; x += 2) {
+        double outside = INFINITY;
+        for (double t = 0; t < 1.01; t += 0.02) {
+          outside = std::min(outside, std::hypot(x - 79.5 - t * dx, y - 49.5 - t * dy) -
+                                          std::lerp(first, second, t));
+        }
+        if (std::abs(outside) < 1) continue;
+        ASSERT_EQ(picture.At(x, y).A, outside < 0 ? 128 : 0) << x << ", " << y;
+      }
+    }
+  }
+}
+
+TEST_F(TrajectoryPlayer, ATrailFadesAsAWholeOverItsLastHalfSecond) {
+  Add({.kind = Trail, .x = 20, .duration = 3});
+  EXPECT_EQ(ReachAt(0), 0);
+  Add({.kind = Trail, .x = 40, .duration = 3});
+  EXPECT_EQ(At(1).BoundsOfContent(), (Rect{15, 45, 30, 10}));
+  EXPECT_EQ(At(3.5).At(30, 50), Red);
+  EXPECT_TRUE(IsNear(At(3.75).At(30, 50), {64, 64, 0, 0}));
+  EXPECT_EQ(ReachAt(4.01), 0);
+
+  // The next trail is not joined to the old one, and fades over all of its short life.
+  Add({.kind = Trail, .x = 100, .duration = 0.2});
+  Add({.kind = Trail, .x = 120, .duration = 0.2});
+  EXPECT_EQ(At(5).BoundsOfContent(), (Rect{95, 45, 30, 10}));
+  EXPECT_TRUE(IsNear(At(5.1).At(110, 50), {64, 64, 0, 0}));
+}
+
+TEST_F(TrajectoryPlayer, ATrailBuiltOverManyPassesFillsItsOverlapsOnce) {
+  renderer->Resize(800, 600);  // Large enough to be drawn in bands.
+  const auto addScribble = [&](double time, bool drawEachPoint) {
+    std::mt19937 random(7);
+    for (int i = 0; i < 30; ++i) {
+      const auto x = static_cast<float>(random() % 900);
+      const auto y = static_cast<float>(random() % 700);
+      Add({.kind = Trail, .x = x, .y = y, .color = {128, 255, 0, 0}});
+      if (drawEachPoint) renderer->Render(time);
+    }
+    return At(time);
+  };
+  const Picture gradually = addScribble(0, true);
+  At(200);
+  EXPECT_TRUE(LooksLike(gradually, addScribble(300, false), 12));
+  EXPECT_GT(gradually.CountPixels({128, 128, 0, 0}), 50'000);
+  EXPECT_EQ(gradually.CountPixels(Transparent, 128), 800 * 600);
+}
+
+TEST_F(TrajectoryPlayer, TrailsThatWouldEndWithinTwoSecondsOfTheNewestEndWithIt) {
+  const auto stroke = [&](const wchar_t* pointer, float y, double time) {
+    Add({.kind = Trail, .x = 20, .y = y, .duration = 5, .pointer = pointer});
+    Add({.kind = Trail, .x = 40, .y = y, .duration = 5, .pointer = pointer});
+    At(time);
+  };
+  stroke(L"early", 10, 0);
+  stroke(L"close", 50, 2.1);
+  stroke(L"newest", 90, 4);
+  EXPECT_EQ(At(8).BoundsOfContent(), (Rect{15, 45, 30, 50}));
+  EXPECT_EQ(ReachAt(9.01), 0);
+}
+
+TEST_F(TrajectoryPlayer, MarksWithoutALifeSpanDrawNothingAndExpire) {
+  for (const double duration : {0.0, -1.0, std::nan("")}) {
+    for (const auto kind : {Spot, Ripple, Trail}) {
+      Add({.kind = kind, .x = 20, .duration = duration});
+      Add({.kind = kind, .x = 40, .duration = duration});
+    }
+  }
+  EXPECT_EQ(ReachAt(0), 0);
+  EXPECT_FALSE(player->IsDirty(0.01));
+}
+
+TEST_F(TrajectoryPlayer, WildPointsNeitherHangNorHideOtherMarks) {
+  for (const float x : {0.0F, 1e9F, -1e30F, NAN, INFINITY, 0.0F, 9e5F, 0.0F}) {
+    Add({.x = x, .y = -50, .pointer = L"far", .radius = 0.11});
+    Add({.kind = Trail, .x = x, .y = -50, .pointer = L"far"});
+  }
+  for (const double radius : {std::nan(""), 1e300, -1e300}) {
+    Add({.pointer = L"large", .radius = radius});
+    Add({.kind = Ripple, .pointer = std::to_wstring(radius), .radius = radius});
+  }
+  Add({.pointer = L"sane"});
+  EXPECT_EQ(At(0).BoundsOfContent(), (Rect{45, 45, 10, 10}));
+}
+
+TEST_F(TrajectoryPlayer, ADelayIsWholeMicrosecondsAndNeverNegative) {
+  const std::pair<double, double> cases[] = {
+      {0.2500009, 0.25}, {-1, 0}, {NAN, 0}, {INFINITY, 0}, {1e300, 0x1p64 / 1e6}};
+  for (const auto& [given, kept] : cases) {
+    player->Delay(given);
+    EXPECT_EQ(player->Delay(), kept);
+  }
+}
+
+TEST_F(TrajectoryPlayer, WhenTimeStartsOverMarksGoAndWaitingPointsAreTimedAnew) {
+  player->Delay(1);
+  for (const auto kind : {Spot, Trail, Trail, Ripple}) Add({.kind = kind, .x = 150});
+  Add({.x = 10, .recordedAt = 0.5});
+  At(60);
+  EXPECT_GT(ReachAt(61), 150);
+  EXPECT_EQ(ReachAt(0), 0);
+  EXPECT_EQ(ReachAt(0.99), 0);
+  EXPECT_EQ(ReachAt(1), 15);
+}
+
+TEST(TrajectoryPlayerOnAPanel, TakesPointsFromAnyThreadOnceThePanelIsReady) {
+  TestPanel host;
+  const auto player = DXTrajectoryPointerPlayer::CreateInstance(host.transit, 0);
+  host.panel->AddLayer(player);
+  player->AddPoint({L"early", Spot, 150, 50, 0, 1e6, Blue, 5});
+  host.Load();
+  const std::jthread feeder([&] { player->AddPoint({L"late", Spot, 50, 50, 0, 1e6, Red, 5}); });
+  ASSERT_TRUE(host.RunUntil([&] { return host.Shown().At(50, 50) == Red; }));
+  EXPECT_EQ(host.Shown().At(150, 50), Transparent);
+}
+
+}  // namespace
+}  // namespace VemraDX::test
