@@ -6,6 +6,7 @@
 #include <numbers>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "support/Expect.h"
 #include "support/FailingStream.h"
@@ -239,37 +240,47 @@ TEST_F(SourceReaderTest, APictureConvertsIntoAnySize) {
   }
 }
 
-// Holds up the reads of one thread.
-class StallingStream final : public IRandomAccessStream {
+// Shows the position of each read to a test, which may hold it up or fail it.
+class WatchedStream final : public IRandomAccessStream {
  public:
-  explicit StallingStream(Bytes bytes) : content(std::move(bytes)) {}
+  WatchedStream(Bytes bytes, std::function<void(std::uint64_t)> beforeRead)
+      : content(std::move(bytes)), beforeRead(std::move(beforeRead)) {}
 
   std::uint64_t Size() const override { return content.Size(); }
   void WriteAt(std::uint64_t, std::span<const std::uint8_t>) override {}
   std::size_t ReadAt(std::uint64_t position, std::span<std::uint8_t> buffer) override {
-    if (std::this_thread::get_id() != owner) {
-      stalled.Set();
-      released.Wait();
-    }
+    beforeRead(position);
     return content.ReadAt(position, buffer);
   }
 
-  ManualResetEvent stalled;
-  ManualResetEvent released;
-
  private:
-  const std::thread::id owner = std::this_thread::get_id();
   InMemoryRandomAccessStream content;
+  const std::function<void(std::uint64_t)> beforeRead;
 };
 
 TEST_F(SourceReaderTest, OneStreamIsReadToItsEndWhileTheOtherIsStuck) {
-  const auto stream = std::make_shared<StallingStream>(Movie("movie.mp4", 8));
-  const Reader reader = Open(stream);
+  ManualResetEvent stalled, released;
+  const auto stallOthers = [&, owner = std::this_thread::get_id()](std::uint64_t) {
+    if (std::this_thread::get_id() == owner) return;
+    stalled.Set();
+    released.Wait();
+  };
+  const Reader reader = Open(std::make_shared<WatchedStream>(Movie("movie.mp4", 8), stallOthers));
   const auto sound = RunAsync([reader] { return Joined(ReadSound(*reader)).size(); });
-  EXPECT_TRUE(stream->stalled.WaitFor(Deadline));
+  EXPECT_TRUE(stalled.WaitFor(Deadline));
   EXPECT_EQ(CountFrames(*reader), 240);
-  stream->released.Set();
+  released.Set();
   EXPECT_NEAR(sound->Get() / 4, 8 * 48000, 1024);
+}
+
+TEST_F(SourceReaderTest, AStreamThatCannotGoBackIsReadThroughAndFailsTheSeek) {
+  const auto forwardOnly = [last = std::uint64_t{0}](std::uint64_t position) mutable {
+    if (position < std::exchange(last, position)) throw Exception(E_NOTIMPL, "No way back");
+  };
+  const Bytes song = ReadFile(MakeSound(folder / "tone.flac", Tone{.seconds = 5}.Source()));
+  const Reader reader = Open(std::make_shared<WatchedStream>(song, forwardOnly));
+  EXPECT_EQ(ReadSound(*reader).size(), 50U);
+  EXPECT_EQ(SeekReader(*reader, 0s), E_NOTIMPL);
 }
 
 TEST_F(SourceReaderTest, AFailedReadIsAnErrorWhereverItStrikesAndASeekRecovers) {
