@@ -14,10 +14,12 @@ HRESULT Activate(const std::wstring& name) {
 }
 
 TEST(Module, KnowsEveryPublicClassByName) {
-  for (const wchar_t* name : {L"DXVSyncPanel", L"PlayTimer"}) {
+  for (const wchar_t* name : {L"DXVSyncPanel", L"PlayTimer", L"AudioMeter"}) {
     EXPECT_EQ(Activate(name), S_OK) << name;
   }
-  for (const wchar_t* name : {L"DXSetup", L"DXOutput", L"DXResourceTransit", L"DXViewportOrder"}) {
+  for (const wchar_t* name :
+       {L"DXSetup", L"DXOutput", L"DXResourceTransit", L"DXViewportOrder", L"DXPlayer",
+        L"PlayTimeKeeper", L"AudioRenderer", L"DXColorLayer", L"DXImageLayer"}) {
     EXPECT_EQ(Activate(name), E_NOTIMPL) << name;
   }
   for (const wchar_t* name :

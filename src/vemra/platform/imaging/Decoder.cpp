@@ -1,9 +1,7 @@
 #include <algorithm>
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
-#include "vemra/platform/base/detail/GLib.h"
 #include "vemra/platform/imaging/IWICImagingFactory.h"
+#include "vemra/platform/imaging/detail/GdkPixbuf.h"
 #include "vemra/platform/imaging/detail/ImageFile.h"
 #include "vemra/platform/imaging/detail/PixelOperations.h"
 
@@ -139,8 +137,7 @@ class DecodedFrame final : public IWICBitmapFrameDecode {
 
 std::shared_ptr<IWICBitmapFrameDecode> IWICImagingFactory::CreateDecoderFromStream(
     std::shared_ptr<IRandomAccessStream> stream) const {
-  static std::once_flag silenced;
-  std::call_once(silenced, detail::SilenceLogDomain, "GdkPixbuf");
+  detail::PrepareGdkPixbuf();
   return std::make_shared<DecodedFrame>(NotNull(std::move(stream), "stream"));
 }
 

@@ -1,10 +1,8 @@
 #include <algorithm>
 #include <array>
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
-#include "vemra/platform/base/detail/GLib.h"
 #include "vemra/platform/imaging/IWICImagingFactory.h"
+#include "vemra/platform/imaging/detail/GdkPixbuf.h"
 #include "vemra/platform/imaging/detail/PixelOperations.h"
 
 namespace VemraDX::platform {
@@ -82,6 +80,7 @@ class Encoder final : public IWICBitmapEncoder {
 
 std::unique_ptr<IWICBitmapEncoder> IWICImagingFactory::CreateEncoder(
     const Guid& containerFormat) const {
+  detail::PrepareGdkPixbuf();
   for (const Container& container : Containers) {
     if (container.format == containerFormat) return std::make_unique<Encoder>(container);
   }

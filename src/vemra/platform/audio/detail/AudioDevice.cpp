@@ -88,13 +88,14 @@ class AudioDevice::Stream {
   }
 
   bool IsLost() const { return lost; }
-  /// Closing looks like a loss from the inside, and a late one is no news to the client.
-  void StopReportingLoss() { closing = true; }
+  /// Stops asking for the status: closing looks like a loss, and SDL reuses the number at once.
+  void BeginClosing() { closing = true; }
 
  private:
   void OnPeriod(std::span<float> samples) {
     // SDL goes on calling after the device has gone, and only its status tells.
-    if (SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED) return client->Process(samples);
+    if (!closing && SDL_GetAudioDeviceStatus(id) != SDL_AUDIO_STOPPED)
+      return client->Process(samples);
     std::ranges::fill(samples, 0.0F);
     if (!closing && !lost.exchange(true)) client->OnDeviceLost();
   }
@@ -126,7 +127,7 @@ AudioDevice::AudioDevice(AudioFlow flow, std::uint32_t samplesPerSecond, std::ui
 }
 
 AudioDevice::~AudioDevice() {
-  stream->StopReportingLoss();
+  stream->BeginClosing();
   ReleaseOnThreadPool(std::move(stream));
 }
 

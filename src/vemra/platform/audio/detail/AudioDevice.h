@@ -21,8 +21,8 @@ class IAudioDeviceClient {
 
 /// A running stream to or from the default audio device. Any thread.
 ///
-/// Closing a stream takes two periods, so destruction leaves that to the thread pool, and the
-/// client is kept, and called, until then.
+/// Closing a stream takes two periods, so destruction leaves that to the thread pool. The client is
+/// kept until then, and a call that has begun may still be running.
 class AudioDevice {
  public:
   /// Raises AUDCLNT_E_ENDPOINT_CREATE_FAILED.

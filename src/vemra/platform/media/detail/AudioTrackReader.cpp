@@ -11,8 +11,9 @@ using namespace std::chrono_literals;
 // A player tops up its few buffers once per drawn frame, so each has to outlast several of those.
 constexpr std::uint32_t SamplesPerSecond = 10;
 
-// Decoders and the resampler need the sound before a position to get the sound at it right.
-constexpr TimeSpan PreRoll = 500ms;
+// Decoder and resampler need the sound before a position to get the sound at it right.
+constexpr TimeSpan DecoderPreRoll = 500ms;
+constexpr TimeSpan ResamplerPreRoll = 50ms;
 
 // More than timestamps jitter, and less than the packets of the common codecs last.
 constexpr TimeSpan ShortestGap = 15ms;
@@ -31,7 +32,7 @@ void AudioTrackReader::Seek(TimeSpan newPosition) {
   nextRun.reset();
   position = newPosition;
   deliveredUpTo = 0;
-  decoder.Seek(position - PreRoll);
+  decoder.Seek(position - DecoderPreRoll);
 }
 
 std::optional<AudioSample> AudioTrackReader::Read() {
@@ -59,7 +60,10 @@ bool AudioTrackReader::ExtendRun() {
 }
 
 bool AudioTrackReader::BeginRun() {
-  const auto first = nextRun ? std::exchange(nextRun, std::nullopt) : decoder.Read();
+  auto first = nextRun ? std::exchange(nextRun, std::nullopt) : decoder.Read();
+  // The first timestamps after a seek can be wrong, so no run is counted from them.
+  while (first && first->time + first->duration < position - ResamplerPreRoll)
+    first = decoder.Read();
   if (!first) return false;
   bufferedFrom = av_rescale_q((first->time - position).count(), TimeSpanBase, FrameUnit());
   runEnd = first->time;

@@ -24,6 +24,8 @@ constexpr int GuessScore = 1;
 // So many unreadable packets in a row count as the end of the file.
 constexpr int MaxDamagedPackets = 1000;
 
+constexpr std::int64_t Tail = 5 * AV_TIME_BASE;
+
 int RefuseToOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
   return AVERROR(EPERM);
 }
@@ -117,7 +119,7 @@ StreamClock Demuxer::ClockOf(const AVStream& stream) const {
 }
 
 std::optional<TimeSpan> Demuxer::StatedDuration() const {
-  if (format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE) return std::nullopt;
+  if (format->duration_estimation_method != AVFMT_DURATION_FROM_STREAM) return std::nullopt;
   if (std::ranges::all_of(streams, [](const AVStream* s) { return s->duration > 0; })) {
     TimeSpan end{};
     for (const AVStream* stream : streams) {
@@ -131,6 +133,11 @@ std::optional<TimeSpan> Demuxer::StatedDuration() const {
 }
 
 TimeSpan Demuxer::MeasureDuration() {
+  // An estimate from the last timestamps misses only the frames that follow them.
+  if (format->duration_estimation_method == AVFMT_DURATION_FROM_PTS && format->duration > Tail) {
+    av_seek_frame(format.get(), -1, av_sat_add64(format->start_time, format->duration - Tail),
+                  AVSEEK_FLAG_BACKWARD);
+  }
   std::vector<TimeSpan> ends(streams.size());
   for (const PacketHandle packet = NewPacket(); ReadAny(*packet);) {
     const auto found = std::ranges::find(streams, packet->stream_index, &AVStream::index);

@@ -157,17 +157,20 @@ std::optional<DecodedFrame> StreamDecoder::Stamp(FrameHandle frame) {
   std::optional<TimeSpan> time = nextTime;
   if (const std::int64_t timestamp = frame->best_effort_timestamp; timestamp != AV_NOPTS_VALUE) {
     if (timestamp < keyTimestamp) return std::nullopt;
-    time = clock.TimeOf(timestamp);
-    // AVI only counts packets, so a picture carries the time of the one that pushed it out of the
-    // decoder.
-    if (demuxer->IsFormat("avi")) {
-      time = clock.TimeOf(av_sat_sub64(timestamp, Stream().codecpar->video_delay));
-    }
+    time = clock.TimeOf(av_sat_sub64(timestamp, TimestampLag()));
   }
   if (!time) return std::nullopt;
   keyTimestamp = AV_NOPTS_VALUE;
   nextTime = Bounded(*time + duration);
   return DecodedFrame{{*time, duration}, std::move(frame)};
+}
+
+// AVI only counts packets, so a picture carries the time of the one that pushed it out of the
+// decoder.
+std::int64_t StreamDecoder::TimestampLag() const {
+  const AVStream& stream = Stream();
+  if (!demuxer->IsFormat("avi") || !IsPositive(stream.r_frame_rate)) return 0;
+  return av_rescale_q(stream.codecpar->video_delay, av_inv_q(stream.r_frame_rate), clock.unit);
 }
 
 TimeSpan StreamDecoder::DurationOf(const AVFrame& frame) const {

@@ -39,6 +39,7 @@ class StreamDecoder {
   std::optional<DecodedFrame> Decode();
   void Send(const AVPacket* data);
   std::optional<DecodedFrame> Stamp(FrameHandle frame);
+  std::int64_t TimestampLag() const;
   TimeSpan DurationOf(const AVFrame& frame) const;
 
   std::unique_ptr<Demuxer> demuxer;

@@ -1,0 +1,170 @@
+#include "vemra/playback/PlayTimeKeeper.h"
+
+#include <sstream>
+
+#include "support/Expect.h"
+#include "vemra/platform/base/Clock.h"
+
+namespace VemraDX::test {
+namespace {
+
+// Notes the reports as "0 0.1 end", and then does what the test wants of it.
+class Receiver final : public IPlayTimerCallback {
+ public:
+  void OnTimerTick(double seconds) override {
+    Note(seconds);
+    onTick(seconds);
+  }
+  void OnTimerEnded() override {
+    Note("end");
+    onEnded();
+  }
+
+  std::string Reports() const {
+    const std::lock_guard guard(mutex);
+    return reports.str();
+  }
+
+  std::function<void(double)> onTick = [](double) {};
+  std::function<void()> onEnded = [] {};
+
+ private:
+  void Note(const auto& report) {
+    const std::lock_guard guard(mutex);
+    reports << (reports.tellp() > 0 ? " " : "") << report;
+  }
+
+  mutable std::mutex mutex;
+  std::ostringstream reports;
+};
+
+class PlayTimeKeeperTest : public ::testing::Test {
+ protected:
+  ~PlayTimeKeeperTest() override {
+    if (keeper) keeper->Stop();
+  }
+
+  void WaitForDelay() {
+    ASSERT_TRUE(WaitUntil([&] { return time.Sleepers() == 1; }));
+  }
+  void Pass(std::chrono::milliseconds duration) {
+    WaitForDelay();
+    time.Advance(duration);
+  }
+  void ExpectReports(const std::string& expected) {
+    EXPECT_TRUE(WaitUntil([&] { return receiver->Reports().size() >= expected.size(); }));
+    EXPECT_EQ(receiver->Reports(), expected);
+  }
+
+  platform::testing::ManualClock time;
+  std::shared_ptr<Receiver> receiver = std::make_shared<Receiver>();
+  std::shared_ptr<PlayTimeKeeper> keeper = PlayTimeKeeper::CreateInstance(receiver, 1);
+};
+
+TEST_F(PlayTimeKeeperTest, FollowsTheCounterPausesAndEndsPastItsLatestDuration) {
+  keeper->Start();
+  keeper->Start();
+  Pass(99ms);
+  Pass(1ms);
+  Pass(400ms);
+  WaitForDelay();
+  keeper->Stop();
+  time.Advance(1h);
+  EXPECT_EQ(keeper->CurrentTime(), 0.5);
+
+  keeper->Start();
+  keeper->Duration(2);
+  Pass(1s);
+  WaitForDelay();
+  keeper->Duration(0.2);
+  Pass(100ms);
+  ExpectReports("0 0.1 0.5 0.5 1.5 1.6 end");
+}
+
+TEST_F(PlayTimeKeeperTest, RewindsOnlyAfterAStopAtTheEnd) {
+  keeper->CurrentTime(3);
+  keeper->Start();
+  ExpectReports("3 end");
+  keeper->Start();
+  keeper->Stop();
+  EXPECT_EQ(receiver->Reports(), "3 end");
+
+  keeper->Start();
+  Pass(1s);
+  ExpectReports("3 end 0 0 1 end");
+
+  keeper->CurrentTime(2);
+  keeper->Stop();
+  keeper->Start();
+  ExpectReports("3 end 0 0 1 end 2 end");
+
+  keeper->Stop();
+  keeper->Duration(5);
+  keeper->Start();
+  ExpectReports("3 end 0 0 1 end 2 end 2");
+}
+
+TEST_F(PlayTimeKeeperTest, StopRightAfterStartReturnsWithNoReportUnderWay) {
+  std::atomic<bool> stopped = false;
+  receiver->onTick = [&](double) { EXPECT_FALSE(stopped); };
+  for (int i = 0; i < 500; ++i) {
+    stopped = false;
+    keeper->Start();
+    keeper->Stop();
+    stopped = true;
+  }
+}
+
+TEST_F(PlayTimeKeeperTest, TheReceiverMayStopAndRestartIt) {
+  ManualResetEvent stopReturned;
+  receiver->onEnded = [&] {
+    keeper->Stop();
+    keeper->CurrentTime(0.5);
+    keeper->Start();
+  };
+  receiver->onTick = [&](double seconds) {
+    if (seconds < 2) return;
+    keeper->Stop();
+    stopReturned.Set();
+  };
+  keeper->Start();
+  Pass(1s);
+  Pass(2s);
+  ASSERT_TRUE(stopReturned.WaitFor(Deadline));
+  const std::weak_ptr weak = std::exchange(keeper, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return weak.expired(); }));
+  EXPECT_EQ(receiver->Reports(), "0 1 end 0.5 2.5");
+}
+
+TEST_F(PlayTimeKeeperTest, AFailingReceiverEndsTheRunButNotTheClock) {
+  std::atomic<int> ticks = 0;
+  receiver->onTick = [&](double) {
+    if (++ticks % 2 == 1) throw Exception(E_BOUNDS, "Every other tick fails");
+  };
+  keeper->CurrentTime(1);
+  keeper->Start();
+  ExpectReports("1");
+  keeper->Stop();
+  keeper->Start();
+  ExpectReports("1 1 end");
+
+  keeper->Stop();
+  EXPECT_RAISES(E_BOUNDS, keeper->Start());  // The rewind is reported on this thread.
+  keeper->Stop();
+  keeper->Start();
+  ExpectReports("1 1 end 0 0");
+}
+
+TEST_F(PlayTimeKeeperTest, TicksOnToItsEndWithoutOwnerOrReceiver) {
+  keeper->Start();
+  WaitForDelay();
+  const std::weak_ptr weakReceiver = std::exchange(receiver, nullptr);
+  const std::weak_ptr weakKeeper = std::exchange(keeper, nullptr);
+  EXPECT_TRUE(weakReceiver.expired());
+  Pass(500ms);
+  Pass(500ms);
+  EXPECT_TRUE(WaitUntil([&] { return weakKeeper.expired(); }));
+}
+
+}  // namespace
+}  // namespace VemraDX::test
