@@ -171,6 +171,7 @@ TEST(SystemStress, EveryLayerSurvivesRandomChangesBesideOffscreenWork) {
   }
 
   panel->Visibility(Visibility::Visible);
+  panel->SetTransform(1, 1, 0, 0);
   Application::Current().Resuming().Raise();
   display->LayoutSize({400, 300});
   EXPECT_TRUE(panel->Dispatcher().RunUntil(
