@@ -2,6 +2,9 @@
 // renders run beside it. It must never deadlock, and must end showing a picture. Set
 // VEMRA_STRESS_SECONDS for a longer run; the sanitizer builds judge what happens meanwhile.
 
+#include <filesystem>
+#include <fstream>
+#include <iostream>
 #include <random>
 #include <thread>
 
@@ -21,6 +24,20 @@ Clock::duration RunTime() {
   const char* seconds = std::getenv("VEMRA_STRESS_SECONDS");
   return std::chrono::duration_cast<Clock::duration>(
       std::chrono::duration<double>(seconds ? std::atof(seconds) : 3.0));
+}
+
+// Prints the process's memory, threads and open files, to see that a long run levels off.
+void ReportUsage(Clock::duration elapsed) {
+  std::ifstream status("/proc/self/status");
+  std::string line, memory, threads;
+  while (std::getline(status, line)) {
+    if (line.starts_with("VmRSS:")) memory = line.substr(6);
+    if (line.starts_with("Threads:")) threads = line.substr(8);
+  }
+  const auto files = std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                   std::filesystem::directory_iterator());
+  std::cout << std::chrono::duration_cast<std::chrono::seconds>(elapsed).count() << " s: memory"
+            << memory << ", threads" << threads << ", open files " << files << std::endl;
 }
 
 // Every layer of the panel, and the random changes that can be made to them.
@@ -155,8 +172,14 @@ TEST(SystemStress, EveryLayerSurvivesRandomChangesBesideOffscreenWork) {
 
   std::mt19937 random(11);
   const OffscreenWork offscreen(image);
-  const auto end = Clock::now() + RunTime();
-  while (Clock::now() < end) {
+  const auto start = Clock::now();
+  const auto runTime = RunTime();
+  auto nextReport = start + std::chrono::seconds(30);
+  while (Clock::now() < start + runTime) {
+    if (runTime >= std::chrono::minutes(1) && Clock::now() >= nextReport) {
+      ReportUsage(Clock::now() - start);
+      nextReport += std::chrono::seconds(30);
+    }
     switch (random() % 16) {
       case 0:
         display->LayoutSize({float(100 + random() % 400), float(100 + random() % 300)});
