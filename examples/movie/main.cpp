@@ -31,6 +31,7 @@ constexpr const char* Usage =
 std::atomic<bool> interrupted{false};
 
 struct Options {
+  bool help = false;
   std::string out;
   std::vector<ClipOptions> clips;
 };
@@ -41,8 +42,12 @@ bool IsOption(const std::string& argument) {
 
 Options ParseOptions(example::CommandLine arguments) {
   Options options;
-  if (arguments.AtEnd()) throw std::invalid_argument("no output file\n" + std::string(Usage));
+  if (arguments.AtEnd()) throw std::invalid_argument("no output file; try --help");
   options.out = arguments.Next();
+  if (options.out == "--help") {
+    options.help = true;
+    return options;
+  }
   while (!arguments.AtEnd()) {
     const std::string argument = arguments.Next();
     if (!IsOption(argument)) {
@@ -67,7 +72,7 @@ Options ParseOptions(example::CommandLine arguments) {
       throw std::invalid_argument("unknown option " + argument);
     }
   }
-  if (options.clips.empty()) throw std::invalid_argument("no clip\n" + std::string(Usage));
+  if (options.clips.empty()) throw std::invalid_argument("no clip; try --help");
   return options;
 }
 
@@ -109,6 +114,10 @@ class ProgressBar {
 };
 
 void Run(const Options& options) {
+  if (options.help) {
+    std::cout << Usage;
+    return;
+  }
   RefuseOverwritingInputs(options);
   DXSetup::GetInstance();
   const auto maker = DXMovieMaker::CreateInstance();
