@@ -79,8 +79,10 @@ TEST_F(MovieMaker, AnEmptyListGivesAFinishedMovie) {
 
 TEST_F(MovieMaker, ReportsEachKindOfProgress) {
   const std::string sound = MakeSound(folder / "sound.wav");
-  const auto stream = OpenFileStream(movie, FileAccessMode::Create);
-  const MovieRun run = StartMovie({Clip(0, 1, {}, sound), Clip(0, 1.5)}, stream);
+  const auto log = std::make_shared<ProgressLog>();
+  const Clips clips = {Clip(0, 1, {}, sound), Clip(0, 1.5)};
+  for (const auto& clip : clips) clip->reportsUntilHeard = log;
+  const MovieRun run = StartMovie(clips, OpenFileStream(movie, FileAccessMode::Create), log);
   run.action->Get();
   const auto reports = run.progress->Reports();
   ASSERT_FALSE(reports.empty());
@@ -93,7 +95,7 @@ TEST_F(MovieMaker, ReportsEachKindOfProgress) {
   }
   EXPECT_GT(run.progress->Count(2), 0);
   EXPECT_EQ(run.progress->Reports().back().Progress.Total, 75 * 333333);
-  // Each host operation reported once, under an id of its own.
+  // Each host operation's reports come under an id of its own.
   std::set<Guid> hostIds;
   for (const auto& report : reports) {
     if (report.Kind != 0) continue;

@@ -5,17 +5,26 @@
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <thread>
+
+#include "support/Expect.h"
 
 namespace VemraDX::test {
 namespace {
 
 template <class T>
-std::shared_ptr<DXHostOperation<T>> HostOperation(HostOutcome outcome, std::function<T()> value) {
+std::shared_ptr<DXHostOperation<T>> HostOperation(HostOutcome outcome, std::function<T()> value,
+                                                  std::shared_ptr<ProgressLog> heard) {
   auto operation = std::make_shared<DXHostOperation<T>>();
   if (outcome == HostOutcome::Never) return operation;
   // The host answers on a thread of its own, and reports its progress first.
-  RunOnThreadPool([operation, outcome, value = std::move(value)] {
-    operation->Report({2, 1});
+  RunOnThreadPool([operation, outcome, value = std::move(value), heard] {
+    const int before = heard ? heard->Count(0) : 0;
+    const auto deadline = std::chrono::steady_clock::now() + Deadline;
+    do {
+      operation->Report({2, 1});
+      if (heard) std::this_thread::sleep_for(1ms);
+    } while (heard && heard->Count(0) == before && std::chrono::steady_clock::now() < deadline);
     if (outcome == HostOutcome::Fail) {
       operation->Fail(Exception(TestClip::HostError, "The test's host fails"));
     } else {
@@ -63,16 +72,19 @@ std::string Probe(const std::string& path, const std::string& selector,
 std::shared_ptr<DXHostOperation<DXLayerList>> TestClip::GetLayersAsync(
     std::shared_ptr<DXResourceTransit> transit, Size) {
   return HostOperation<DXLayerList>(
-      layersOutcome, [this, transit] { return layers ? layers(transit) : DXLayerList{}; });
+      layersOutcome, [this, transit] { return layers ? layers(transit) : DXLayerList{}; },
+      reportsUntilHeard);
 }
 
 std::shared_ptr<DXHostOperation<std::shared_ptr<IStorageFile>>> TestClip::FileOperation(
     const std::string& path) {
   return HostOperation<std::shared_ptr<IStorageFile>>(
-      fileOutcome, [this, path]() -> std::shared_ptr<IStorageFile> {
+      fileOutcome,
+      [this, path]() -> std::shared_ptr<IStorageFile> {
         if (open) return std::make_shared<TestFile>(open(path));
         return std::make_shared<StorageFile>(path);
-      });
+      },
+      reportsUntilHeard);
 }
 
 void ProgressLog::Add(const DXMovieProgress& progress) {
@@ -92,10 +104,12 @@ int ProgressLog::Count(std::int32_t kind) const {
 }
 
 MovieRun StartMovie(const std::vector<std::shared_ptr<TestClip>>& clips,
-                    const std::shared_ptr<IRandomAccessStream>& target) {
+                    const std::shared_ptr<IRandomAccessStream>& target,
+                    std::shared_ptr<ProgressLog> log) {
   const auto maker = DXMovieMaker::CreateInstance();
   for (const auto& clip : clips) maker->Add(clip);
   MovieRun run;
+  run.progress = std::move(log);
   run.action = maker->MakeMovieAsync(target);
   run.action->Progress(
       [log = run.progress](const DXMovieProgress& progress) { log->Add(progress); });

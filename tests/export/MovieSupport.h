@@ -30,6 +30,9 @@ class TestClip final : public IDXMovieItem, public IDXMovieVideoItem, public IDX
   std::function<DXLayerList(const std::shared_ptr<DXResourceTransit>&)> layers;
   /// A stream of the host's own for a file, in place of opening it.
   std::function<std::shared_ptr<IRandomAccessStream>(const std::string&)> open;
+  /// When set, each operation reports its progress until this log has one more report of kind
+  /// 0; a report made before the export listens is lost. Otherwise it reports once.
+  std::shared_ptr<class ProgressLog> reportsUntilHeard;
   HostOutcome layersOutcome = HostOutcome::Succeed;
   HostOutcome fileOutcome = HostOutcome::Succeed;
   static constexpr HRESULT HostError = E_ACCESSDENIED;
@@ -76,7 +79,8 @@ struct MovieRun {
 
 /// Starts an export of the clips into the stream, logging its progress.
 MovieRun StartMovie(const std::vector<std::shared_ptr<TestClip>>& clips,
-                    const std::shared_ptr<IRandomAccessStream>& target);
+                    const std::shared_ptr<IRandomAccessStream>& target,
+                    std::shared_ptr<ProgressLog> log = std::make_shared<ProgressLog>());
 /// The same into a file, waiting for the end and raising a failure.
 void MakeMovie(const std::vector<std::shared_ptr<TestClip>>& clips, const std::string& path);
 
