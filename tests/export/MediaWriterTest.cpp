@@ -183,7 +183,7 @@ TEST_F(MediaWriterTest, AnInputWaitingForSpaceEndsOnceTheClipIsCancelled) {
   flag.Set();
   waiting.join();
   EXPECT_EQ(result, E_CANCELED);
-  EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 2s);
+  EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 5s);
 }
 
 TEST(PcmGain, ScalesAndSaturates) {

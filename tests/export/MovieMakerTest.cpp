@@ -15,6 +15,7 @@
 #include "vemra/layers/DXInstantColorLayer.h"
 #include "vemra/layers/DXPlaceholderLayer.h"
 #include "vemra/module/DXSetup.h"
+#include "vemra/module/Module.h"
 
 namespace VemraDX::test {
 namespace {
@@ -227,6 +228,17 @@ TEST_F(MovieMaker, DrawsLayersMadeOnTheUiThreadOverTheVideo) {
     EXPECT_TRUE(IsNear(picture.At(640, 600), Yellow, 12)) << frame;
     EXPECT_TRUE(IsNear(picture.At(300, 680), Red, 12)) << frame;
     EXPECT_TRUE(IsNear(picture.At(1000, 680), Blue, 12)) << frame;
+  }
+}
+
+TEST(ExportClasses, AreKnownByName) {
+  const std::pair<const wchar_t*, HRESULT> classes[] = {{L"VemraDX.DXMovieMaker", S_OK},
+                                                        {L"VemraDX.DXMediaSampleLayer", E_NOTIMPL},
+                                                        {L"VemraDX.DXPlaceholderLayer", E_NOTIMPL}};
+  for (const auto& [name, expected] : classes) {
+    std::shared_ptr<IActivationFactory> factory;
+    ASSERT_EQ(DllGetActivationFactory(name, &factory), S_OK);
+    EXPECT_EQ(ToHResult([&] { NotNull(factory->ActivateInstance(), "object"); }), expected);
   }
 }
 
