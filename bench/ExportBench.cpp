@@ -46,6 +46,11 @@ double PeakKilobytes(const std::vector<std::string>& arguments) {
   return static_cast<double>(usage.ru_maxrss);
 }
 
+void RunMovie(const std::string& arguments) {
+  const auto result = RunCommand(Program("vemra-movie") + " " + arguments + " 2>&1");
+  if (result.exitCode != 0) throw std::runtime_error(result.output);
+}
+
 // 20 s of 1080p with sound, scaled into the movie and encoded; ffmpeg does the same in one command.
 Trial ExportTime() {
   const auto folder = std::make_shared<TempFolder>();
@@ -55,8 +60,9 @@ Trial ExportTime() {
   const std::string ours = *folder / "ours.mp4";
   const std::string theirs = *folder / "theirs.mp4";
   return [=] {
+    (void)folder;  // Kept until the last trial.
     return Sample{
-        Seconds([&] { Shell(Program("vemra-movie") + " " + ours + " " + video); }),
+        Seconds([&] { RunMovie(ours + " " + video); }),
         Seconds([&] { Ffmpeg("-i " + video + " -vf scale=1280:720 -r 30" + Encoding + theirs); })};
   };
 }
@@ -75,6 +81,7 @@ Trial ExportMemory(int longClips, int shortClips) {
     return list;
   };
   return [=] {
+    (void)folder;  // Kept until the last trial.
     return Sample{PeakKilobytes(arguments(longClips)), PeakKilobytes(arguments(shortClips))};
   };
 }
