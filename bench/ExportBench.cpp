@@ -61,9 +61,9 @@ Trial ExportTime() {
   const std::string theirs = *folder / "theirs.mp4";
   return [=] {
     (void)folder;  // Kept until the last trial.
-    return Sample{
-        Seconds([&] { RunMovie(ours + " " + video); }),
-        Seconds([&] { Ffmpeg("-i " + video + " -vf scale=1280:720 -r 30" + Encoding + theirs); })};
+    return Sample{Seconds([&] { RunMovie(ours + " " + video); }), Seconds([&] {
+                    Ffmpeg("-i " + video + " -vf scale=1280:720 -r 30" + Encoding + theirs);
+                  })};
   };
 }
 
