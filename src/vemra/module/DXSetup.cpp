@@ -5,6 +5,7 @@
 #include "vemra/layers/DXColorLayer.h"
 #include "vemra/layers/DXTextLayer.h"
 #include "vemra/platform/media/MediaFoundation.h"
+#include "vemra/playback/DXVideoLayer.h"
 
 namespace VemraDX {
 
@@ -25,6 +26,7 @@ void DXSetup::RegisterDependencyProperties() {
   DXVSyncPanel::RegisterDependencyProperties();
   DXPlayer::RegisterDependencyProperties();
   DXColorLayer::RegisterDependencyProperties();
+  DXVideoLayer::RegisterDependencyProperties();
   DXInkLayer::RegisterDependencyProperties();
   DXTextLayer::RegisterDependencyProperties();
 }
