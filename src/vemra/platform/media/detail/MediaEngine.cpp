@@ -79,6 +79,19 @@ struct MediaEngine::State {
     return loaded && duration > 0 ? std::min(start, duration) : start;
   }
 
+  /// Makes the latest picture that is due the present one. False when none has come due.
+  bool AdvancePictures() {
+    if (seekTarget || seeking) return false;  // What waits is from before the seek.
+    const TimeSpan now = ToTimeSpan(clock.Now());
+    bool tookAny = false;
+    while (!ahead.empty() && ahead.front()->time <= now) {
+      current = std::move(ahead.front());
+      ahead.pop_front();
+      pictureDue = tookAny = true;
+    }
+    return tookAny;
+  }
+
   void Notify(std::uint32_t event, std::uintptr_t param1 = 0, std::uint32_t param2 = 0) {
     notices.push_back({event, param1, param2});
   }
@@ -315,6 +328,8 @@ class Worker {
         s.videoEnded = true;
       }
     }
+    // Also when nothing shows the pictures, so that the reading goes on to the end.
+    s.AdvancePictures();
     FollowSteadyClockWhenSoundIsDone();
     CheckTime();
     if (!wantsPicture && s.clock.IsRunning()) s.wake.wait_for(lock, PlayingTick);
@@ -409,8 +424,12 @@ void MediaEngine::Play() {
 
 void MediaEngine::Pause() {
   const Lock lock = Open(*state);
+  if (state->paused) return;
   state->paused = true;
   state->UpdateClock();
+  // As when a seek ends: the position reported last is where the pictures stopped.
+  state->Notify(MF_MEDIA_ENGINE_EVENT_TIMEUPDATE);
+  state->wake.notify_all();
 }
 
 bool MediaEngine::IsPaused() const {
@@ -434,6 +453,7 @@ void MediaEngine::SetCurrentTime(double seconds) {
   const Lock lock = Open(*state);
   const double target = state->Clamped(seconds);
   state->seekTarget = target;
+  state->ahead.clear();
   state->ended = false;
   state->UpdateClock();
   state->clock.Set(target);
@@ -460,14 +480,7 @@ HRESULT MediaEngine::OnVideoStreamTick(std::int64_t& presentationTime) {
     const Lock lock = Open(*state);
     State& s = *state;
     if (!s.loaded || !s.hasVideo) return S_FALSE;
-    const TimeSpan now = ToTimeSpan(s.clock.Now());
-    bool tookAny = false;
-    while (!s.ahead.empty() && s.ahead.front()->time <= now) {
-      s.current = std::move(s.ahead.front());
-      s.ahead.pop_front();
-      s.pictureDue = tookAny = true;
-    }
-    if (tookAny) s.wake.notify_all();
+    if (s.AdvancePictures()) s.wake.notify_all();
     if (!s.current || !std::exchange(s.pictureDue, false)) return S_FALSE;
     presentationTime = s.current->time.count();
     return S_OK;
