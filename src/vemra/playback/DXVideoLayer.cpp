@@ -126,7 +126,9 @@ IMFMediaEngine& DXVideoLayer::Engine() const {
 bool DXVideoLayer::IsDirty(double) {
   const std::lock_guard guard(lock);
   if (!resources->IsReady() || !isOpen) return false;
-  if (engineHost.ready && engineHost.mediaEngine->HasVideo()) {
+  // The engine's first picture is of where it loaded, and is not shown: the seek that the
+  // can-play notice makes brings the first one.
+  if (canPlay && engineHost.ready && engineHost.mediaEngine->HasVideo()) {
     std::int64_t presentationTime = 0;
     if (engineHost.mediaEngine->OnVideoStreamTick(presentationTime) == S_OK) frameReady = true;
   }
@@ -313,8 +315,13 @@ void DXVideoLayer::OnCanPlay() {
     seekTarget = InSeconds();
     pendingSeek = true;
   }
-  canPlay = true;
-  ApplyPendingSeek();
+  {
+    // With the seek, so that no pass takes a picture between the two.
+    const std::lock_guard guard(lock);
+    canPlay = true;
+    SeekToPendingTarget();
+  }
+  IsPlayEnded(false);
   Play();
 }
 

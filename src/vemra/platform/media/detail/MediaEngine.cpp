@@ -453,7 +453,9 @@ void MediaEngine::SetCurrentTime(double seconds) {
   const Lock lock = Open(*state);
   const double target = state->Clamped(seconds);
   state->seekTarget = target;
+  // What has not been shown yet is of the old position.
   state->ahead.clear();
+  state->pictureDue = false;
   state->ended = false;
   state->UpdateClock();
   state->clock.Set(target);
