@@ -19,7 +19,7 @@ TEST(Module, KnowsEveryPublicClassByName) {
   }
   for (const wchar_t* name :
        {L"DXSetup", L"DXOutput", L"DXResourceTransit", L"DXViewportOrder", L"DXPlayer",
-        L"PlayTimeKeeper", L"AudioRenderer", L"DXColorLayer", L"DXImageLayer"}) {
+        L"PlayTimeKeeper", L"AudioRenderer", L"DXColorLayer", L"DXImageLayer", L"DXVideoLayer"}) {
     EXPECT_EQ(Activate(name), E_NOTIMPL) << name;
   }
   for (const wchar_t* name :
