@@ -1,5 +1,6 @@
 #include "vemra/playback/DXVideoLayer.h"
 
+#include "support/CountingTrack.h"
 #include "support/FailingStream.h"
 #include "support/MediaFixtures.h"
 #include "support/SoundServer.h"
@@ -254,6 +255,47 @@ TEST(VideoSoundTest, TheVolumeAndBothMutesAreHeard) {
     EXPECT_TRUE(hears(peaks[i])) << "change " << i << " heard at " << recorder.LatestPeak();
   }
   layer->IsPlaying(false);
+}
+
+// A track that starts with playback starts where the paused layer was moved to, and a pause
+// while the layer is closed silences it.
+TEST(VideoSoundTest, AnAttachedTrackFollowsTheLayerThroughSeeksAndPauses) {
+  const SoundServer server;
+  DXSetup::GetInstance();
+  TestPanel host({160, 96});
+  host.Load();
+  const TempFolder folder;
+  const auto layer = DXVideoLayer::CreateInstance(
+      host.transit, OpenFileStream(MakeVideo(folder / "video.mp4", {.frames = 150})), L"",
+      {160, 96});
+  const CountingTrack track(3);
+  layer->SetAudioSource(track.Stream(), 0);
+  host.panel->AddLayer(layer);
+  const auto shows = [&](int frame) {
+    return host.RunUntil([&] { return host.ShowsAFrame() && FrameNumber(host.Shown()) == frame; });
+  };
+  ASSERT_TRUE(shows(0));
+  layer->CurrentSeconds(1.5);
+  ASSERT_TRUE(shows(45));
+
+  {
+    const SoundRecorder recorder;
+    layer->IsPlaying(true);
+    ASSERT_TRUE(host.RunUntil([&] { return track.EndsIn(recorder.Samples()); }));
+    EXPECT_TRUE(track.IsHeardFrom(1.5, recorder.Samples()));
+  }
+
+  layer->IsPlaying(false);
+  layer->CurrentSeconds(0);
+  layer->IsPlaying(true);
+  ASSERT_TRUE(host.RunUntil([&] { return server.StreamCount() == 1; }));
+  host.panel->Visibility(Visibility::Collapsed);
+  layer->IsPlaying(false);
+  EXPECT_TRUE(WaitUntil([&] { return server.StreamCount() == 0; }));
+  host.panel->Visibility(Visibility::Visible);
+  ASSERT_TRUE(shows(0));
+  for (int i = 0; i < 20; ++i) host.Step();
+  EXPECT_EQ(server.StreamCount(), 0);
 }
 
 }  // namespace
