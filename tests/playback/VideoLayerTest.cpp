@@ -223,18 +223,28 @@ TEST_F(VideoLayerTest, BelongsToAPanelAlone) {
   EXPECT_RAISES(E_NOTIMPL, Open(video)->CreateLayer(transit));
 }
 
-// The video's own sound, through a private sound server that the engine's clock follows.
-TEST(VideoSoundTest, TheVolumeAndBothMutesAreHeard) {
+// The video's own sound and an attached track, through a private sound server.
+class VideoSoundTest : public ::testing::Test {
+ protected:
+  VideoSoundTest() { host.Load(); }
+
+  std::shared_ptr<DXVideoLayer> Open(const VideoRecipe& recipe) {
+    return DXVideoLayer::CreateInstance(
+        host.transit, OpenFileStream(MakeVideo(folder / "video.mp4", recipe)), L"", {160, 96});
+  }
+
+  bool Shows(int frame) {
+    return host.RunUntil([&] { return host.ShowsAFrame() && FrameNumber(host.Shown()) == frame; });
+  }
+
   const SoundServer server;
-  DXSetup::GetInstance();
-  TestPanel host({160, 96});
-  host.Load();
+  const std::shared_ptr<DXSetup> setup = DXSetup::GetInstance();
+  TestPanel host{{160, 96}};
   const TempFolder folder;
-  const auto layer = DXVideoLayer::CreateInstance(
-      host.transit,
-      OpenFileStream(
-          MakeVideo(folder / "video.mp4", {.frames = 300, .sound = Tone{.seconds = 10}.Source()})),
-      L"", {160, 96});
+};
+
+TEST_F(VideoSoundTest, TheVolumeAndBothMutesAreHeard) {
+  const auto layer = Open({.frames = 300, .sound = Tone{.seconds = 10}.Source()});
   layer->Volume(0.5);  // Kept until the engine exists.
   layer->IsPlaying(true);
   const SoundRecorder recorder;
@@ -259,24 +269,14 @@ TEST(VideoSoundTest, TheVolumeAndBothMutesAreHeard) {
 
 // A track that starts with playback starts where the paused layer was moved to, and a pause
 // while the layer is closed silences it.
-TEST(VideoSoundTest, AnAttachedTrackFollowsTheLayerThroughSeeksAndPauses) {
-  const SoundServer server;
-  DXSetup::GetInstance();
-  TestPanel host({160, 96});
-  host.Load();
-  const TempFolder folder;
-  const auto layer = DXVideoLayer::CreateInstance(
-      host.transit, OpenFileStream(MakeVideo(folder / "video.mp4", {.frames = 150})), L"",
-      {160, 96});
+TEST_F(VideoSoundTest, AnAttachedTrackFollowsTheLayerThroughSeeksAndPauses) {
+  const auto layer = Open({.frames = 150});
   const CountingTrack track(3);
   layer->SetAudioSource(track.Stream(), 0);
   host.panel->AddLayer(layer);
-  const auto shows = [&](int frame) {
-    return host.RunUntil([&] { return host.ShowsAFrame() && FrameNumber(host.Shown()) == frame; });
-  };
-  ASSERT_TRUE(shows(0));
+  ASSERT_TRUE(Shows(0));
   layer->CurrentSeconds(1.5);
-  ASSERT_TRUE(shows(45));
+  ASSERT_TRUE(Shows(45));
 
   {
     const SoundRecorder recorder;
@@ -293,7 +293,7 @@ TEST(VideoSoundTest, AnAttachedTrackFollowsTheLayerThroughSeeksAndPauses) {
   layer->IsPlaying(false);
   EXPECT_TRUE(WaitUntil([&] { return server.StreamCount() == 0; }));
   host.panel->Visibility(Visibility::Visible);
-  ASSERT_TRUE(shows(0));
+  ASSERT_TRUE(Shows(0));
   for (int i = 0; i < 20; ++i) host.Step();
   EXPECT_EQ(server.StreamCount(), 0);
 }
