@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "vemra/platform/audio/detail/AudioDevice.h"
 #include "vemra/platform/media/IMFSourceReader.h"
 #include "vemra/platform/media/detail/EngineSound.h"
 #include "vemra/platform/media/detail/FrameTransfer.h"
@@ -168,6 +169,7 @@ class Worker {
     lock.unlock();
     sound.reset();
     reader.reset();
+    ForgetThreadAudioState();
   }
 
  private:
