@@ -141,10 +141,10 @@ TEST_F(MediaEngineTest, FiresAMarkerOnlyWhenPlaybackReachesItFromBefore) {
   EXPECT_NEAR(engine->GetCurrentTime(), 1.5, 0.05);
   ASSERT_TRUE(WaitUntil([&] {
     time.Advance(2ms);
-    return engine->IsEnded();
+    return log->Count(MF_MEDIA_ENGINE_EVENT_ENDED) == 1;
   }));
+  EXPECT_TRUE(engine->IsEnded());
   EXPECT_EQ(log->Count(MF_MEDIA_ENGINE_EVENT_TIMELINE_MARKER), 1);
-  EXPECT_EQ(log->Count(MF_MEDIA_ENGINE_EVENT_ENDED), 1);
   EXPECT_EQ(engine->GetCurrentTime(), 2);
 }
 

@@ -141,6 +141,7 @@ TEST_F(VideoLayerTest, PlaysWithinTheRangeAndPausesAtTheOutPoint) {
     ASSERT_TRUE(Ends());
     EXPECT_TRUE(RunUntil([&] { return std::abs(layer->CurrentSeconds() - test.endsAt) < 0.05; }))
         << layer->CurrentSeconds();
+    for (int i = 0; i < 5; ++i) Step();  // The picture of the position where it stopped.
     const int last = ShownFrame();
     EXPECT_NEAR(last, test.endsAt * 30, 1.5);
     // Paused at the out point; still playing at the end of the media.
