@@ -238,7 +238,7 @@ class VideoSoundTest : public ::testing::Test {
     return host.RunUntil([&] { return host.ShowsAFrame() && FrameNumber(host.Shown()) == frame; });
   }
 
-  const SoundServer server;
+  SoundServer server;
   const std::shared_ptr<DXSetup> setup = DXSetup::GetInstance();
   TestPanel host{{160, 96}};
   const TempFolder folder;
@@ -297,6 +297,18 @@ TEST_F(VideoSoundTest, AnAttachedTrackFollowsTheLayerThroughSeeksAndPauses) {
   ASSERT_TRUE(Shows(0));
   for (int i = 0; i < 20; ++i) host.Step();
   EXPECT_EQ(server.StreamCount(), 0);
+}
+
+// The pictures follow the sound until the server dies, and then go on by themselves.
+TEST_F(VideoSoundTest, PlaysOnWhenTheSoundServerDies) {
+  const auto layer = Open({.frames = 300, .sound = Tone{.seconds = 10}.Source()});
+  layer->IsPlaying(true);
+  host.panel->AddLayer(layer);
+  ASSERT_TRUE(host.RunUntil([&] { return layer->CurrentSeconds() > 0.3; }));
+  server.Kill();
+  const double before = layer->CurrentSeconds();
+  EXPECT_TRUE(host.RunUntil([&] { return layer->CurrentSeconds() > before + 1; }));
+  layer->IsPlaying(false);
 }
 
 }  // namespace
