@@ -32,7 +32,10 @@ class ShownFrames {
       const std::lock_guard guard(mutex);
       frames.swap(waiting);
     }
-    for (const auto& pixels : frames) numbers.insert(FrameNumber(*pixels));
+    for (const auto& pixels : frames) {
+      const int number = FrameNumber(*pixels);
+      if (number >= 0 && number < Frames) numbers.insert(number);
+    }
   }
 
   std::size_t Count() const { return numbers.size(); }
