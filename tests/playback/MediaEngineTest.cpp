@@ -135,7 +135,8 @@ TEST_F(MediaEngineTest, FiresAMarkerOnlyWhenPlaybackReachesItFromBefore) {
   Extended().SetTimelineMarkerTimer(1.1);  // Behind: never.
   Extended().SetTimelineMarkerTimer(1.5);  // Replaces it, and fires once.
   ASSERT_TRUE(WaitUntil([&] {
-    time.Advance(2ms);
+    // The clock stays once the marker is passed, so that a slow notice finds the time it fired at.
+    if (engine->GetCurrentTime() < 1.5) time.Advance(2ms);
     return log->Count(MF_MEDIA_ENGINE_EVENT_TIMELINE_MARKER) == 1;
   }));
   EXPECT_NEAR(engine->GetCurrentTime(), 1.5, 0.05);
