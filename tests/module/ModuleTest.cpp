@@ -1,3 +1,5 @@
+#include <type_traits>
+
 #include "support/Expect.h"
 #include "vemra/VemraDX.h"
 #include "vemra/platform/base/Faults.h"
@@ -13,21 +15,74 @@ HRESULT Activate(const std::wstring& name) {
                         : ToHResult([&] { NotNull(factory->ActivateInstance(), "object"); });
 }
 
-TEST(Module, KnowsEveryPublicClassByName) {
-  for (const wchar_t* name : {L"DXVSyncPanel", L"PlayTimer", L"AudioMeter"}) {
-    EXPECT_EQ(Activate(name), S_OK) << name;
-  }
-  for (const wchar_t* name :
-       {L"DXSetup", L"DXOutput", L"DXResourceTransit", L"DXViewportOrder", L"DXPlayer",
-        L"PlayTimeKeeper", L"AudioRenderer", L"DXColorLayer", L"DXImageLayer", L"DXVideoLayer"}) {
-    EXPECT_EQ(Activate(name), E_NOTIMPL) << name;
-  }
-  for (const wchar_t* name :
-       {L"DXInstantPathLayer", L"DXPathLayout", L"DXPdfPageLayer", L"DXTrajectoryPointerPlayer"}) {
-    EXPECT_EQ(Activate(name), E_NOTIMPL) << name;
-  }
-  EXPECT_EQ(Activate(L"LayerTable"), CLASS_E_CLASSNOTAVAILABLE);
+// The class must be reachable through VemraDX.h alone, carry its public name, and activate as a
+// default-constructible class or refuse with not-implemented.
+template <class Class>
+void ExpectPublic(std::wstring_view name, HRESULT activation) {
+  EXPECT_EQ(Class::RuntimeClassName, L"VemraDX." + std::wstring(name));
+  EXPECT_EQ(Activate(std::wstring(name)), activation) << std::wstring(name);
 }
+
+TEST(Module, KnowsEveryPublicClassByName) {
+  // Default constructors.
+  ExpectPublic<DXVSyncPanel>(L"DXVSyncPanel", S_OK);
+  ExpectPublic<PlayTimer>(L"PlayTimer", S_OK);
+  ExpectPublic<AudioMeter>(L"AudioMeter", S_OK);
+  ExpectPublic<DXOutlineTextLayout>(L"DXOutlineTextLayout", S_OK);
+  ExpectPublic<InkObjectMap>(L"InkObjectMap", S_OK);
+  ExpectPublic<DXMovieMaker>(L"DXMovieMaker", S_OK);
+
+  // Statics, factories, or handed out only.
+  ExpectPublic<DXSetup>(L"DXSetup", E_NOTIMPL);
+  ExpectPublic<DXOutput>(L"DXOutput", E_NOTIMPL);
+  ExpectPublic<DXViewportOrder>(L"DXViewportOrder", E_NOTIMPL);
+  ExpectPublic<DXResourceTransit>(L"DXResourceTransit", E_NOTIMPL);
+  ExpectPublic<DXPlayer>(L"DXPlayer", E_NOTIMPL);
+  ExpectPublic<PlayTimeKeeper>(L"PlayTimeKeeper", E_NOTIMPL);
+  ExpectPublic<AudioRenderer>(L"AudioRenderer", E_NOTIMPL);
+  ExpectPublic<DXVideoLayer>(L"DXVideoLayer", E_NOTIMPL);
+  ExpectPublic<MediaReader>(L"MediaReader", E_NOTIMPL);
+  ExpectPublic<VideoStreamReader>(L"VideoStreamReader", E_NOTIMPL);
+  ExpectPublic<VideoFrame>(L"VideoFrame", E_NOTIMPL);
+  ExpectPublic<DXColorLayer>(L"DXColorLayer", E_NOTIMPL);
+  ExpectPublic<DXImageLayer>(L"DXImageLayer", E_NOTIMPL);
+  ExpectPublic<DXImageSource>(L"DXImageSource", E_NOTIMPL);
+  ExpectPublic<DXPdfPageLayer>(L"DXPdfPageLayer", E_NOTIMPL);
+  ExpectPublic<DXPlaceholderLayer>(L"DXPlaceholderLayer", E_NOTIMPL);
+  ExpectPublic<DXMediaSampleLayer>(L"DXMediaSampleLayer", E_NOTIMPL);
+  ExpectPublic<DXInstantColorLayer>(L"DXInstantColorLayer", E_NOTIMPL);
+  ExpectPublic<DXInstantImageLayer>(L"DXInstantImageLayer", E_NOTIMPL);
+  ExpectPublic<DXInstantPathLayer>(L"DXInstantPathLayer", E_NOTIMPL);
+  ExpectPublic<DXPathLayout>(L"DXPathLayout", E_NOTIMPL);
+  ExpectPublic<DXInstantTextLayer>(L"DXInstantTextLayer", E_NOTIMPL);
+  ExpectPublic<DXTextLayer>(L"DXTextLayer", E_NOTIMPL);
+  ExpectPublic<DXOutlineTextSource>(L"DXOutlineTextSource", E_NOTIMPL);
+  ExpectPublic<DXDebugLayer>(L"DXDebugLayer", E_NOTIMPL);
+  ExpectPublic<DXTrajectoryPointerPlayer>(L"DXTrajectoryPointerPlayer", E_NOTIMPL);
+  ExpectPublic<DXInkLayer>(L"DXInkLayer", E_NOTIMPL);
+  ExpectPublic<DXInstantInkLayer>(L"DXInstantInkLayer", E_NOTIMPL);
+  ExpectPublic<ConstantWidthStroke>(L"ConstantWidthStroke", E_NOTIMPL);
+  ExpectPublic<VariableWidthStroke>(L"VariableWidthStroke", E_NOTIMPL);
+  ExpectPublic<InkObjectDataSet>(L"InkObjectDataSet", E_NOTIMPL);
+  ExpectPublic<DXInkOperationIds>(L"DXInkOperationIds", E_NOTIMPL);
+  ExpectPublic<DXInkOperationUnsafeObjects>(L"DXInkOperationUnsafeObjects", E_NOTIMPL);
+  ExpectPublic<DXImageRenderer>(L"DXImageRenderer", E_NOTIMPL);
+  ExpectPublic<DXImageContainerFormats>(L"DXImageContainerFormats", E_NOTIMPL);
+
+  EXPECT_EQ(Activate(L"LayerTable"), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(Activate(L"dxvsyncpanel"), CLASS_E_CLASSNOTAVAILABLE);
+}
+
+// What a host implements or fills in comes with the same header.
+static_assert(std::is_abstract_v<IInkDataSource> && std::is_abstract_v<IInkDataSourceCallback> &&
+              std::is_abstract_v<IInkObjectDataSet> && std::is_abstract_v<IDXMovieItem> &&
+              std::is_abstract_v<IDXMovieVideoItem> && std::is_abstract_v<IDXMovieAudioItem> &&
+              std::is_abstract_v<IPlayTimerCallback> && std::is_abstract_v<IDXLayer> &&
+              std::is_abstract_v<IDXLayerHolder> && std::is_abstract_v<IDXViewportOrder> &&
+              std::is_abstract_v<IDXViewportOrderLayer> &&
+              std::is_abstract_v<IDXViewportFollowLayer>);
+static_assert(std::is_aggregate_v<DXInkPoint> && std::is_aggregate_v<DXTrajectoryPoint> &&
+              std::is_aggregate_v<DXMovieProgress> && std::is_aggregate_v<DXProgress>);
 
 // In a process of its own, because the setup object lasts for ever.
 TEST(SetupDeathTest, StartsMediaFoundationOnceAndTriesAgainAfterAFailure) {
