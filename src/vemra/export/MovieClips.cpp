@@ -96,14 +96,14 @@ std::shared_ptr<DXMediaSampleLayer> AddLayers(IDXMovieItem& item, const MovieCon
 }
 
 // Times whose sums or differences do not fit in 100 ns units cannot be read at.
-std::int64_t Checked(bool overflowed, std::int64_t result) {
+void RefuseIf(bool overflowed) {
   if (overflowed) throw Exception(E_INVALIDARG, "A clip's times lie too far apart");
-  return result;
 }
 
 std::int64_t Difference(std::int64_t later, std::int64_t earlier) {
   std::int64_t difference = 0;
-  return Checked(__builtin_sub_overflow(later, earlier, &difference), difference);
+  RefuseIf(__builtin_sub_overflow(later, earlier, &difference));
+  return difference;
 }
 
 // Puts the readers where the clip begins. Gives the clip's start on its source's time line.
@@ -111,7 +111,7 @@ std::int64_t SeekSources(IDXMovieItem& item, const ClipSources& sources, std::in
   const std::int64_t start = Ticks(item.StartTime());
   // The time of the clip's last frame in its file, too.
   std::int64_t end = 0;
-  Checked(__builtin_add_overflow(start, duration, &end), end);
+  RefuseIf(__builtin_add_overflow(start, duration, &end));
   if (sources.videoReader && start > 0) Seek(*sources.videoReader, start);
   if (sources.audioReader && sources.audioStart < start) {
     Seek(*sources.audioReader, Difference(start, sources.audioStart));
