@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <thread>
 
 #include "export/MovieSupport.h"
 #include "support/Expect.h"
 #include "support/FailingStream.h"
 #include "vemra/export/AudioMixer.h"
+#include "vemra/export/ClipAudio.h"
 #include "vemra/export/MediaWriter.h"
 #include "vemra/export/PcmGain.h"
 #include "vemra/export/SinkWriterFunctions.h"
@@ -184,6 +186,88 @@ TEST_F(MediaWriterTest, AnInputWaitingForSpaceEndsOnceTheClipIsCancelled) {
   waiting.join();
   EXPECT_EQ(result, E_CANCELED);
   EXPECT_LT(std::chrono::steady_clock::now() - cancelled, 5s);
+}
+
+// Hands out the blocks of sound that a test lays down, then the end.
+class ScriptedSoundReader final : public IMFSourceReader {
+ public:
+  /// Frames of stereo sound that all hold `value`, from `seconds` on the source's time line.
+  void Add(double seconds, std::int64_t frames, std::int16_t value, bool discontinuity = false) {
+    AudioSample sample;
+    sample.time = SecondsToTimeSpan(seconds);
+    sample.duration = TimeSpan{frames * 10'000'000 / 44100};
+    sample.pcm = Pcm(std::vector<std::int16_t>(static_cast<std::size_t>(frames) * 2, value));
+    sample.discontinuity = discontinuity;
+    blocks.push_back(std::move(sample));
+  }
+
+  bool HasVideo() const override { return false; }
+  bool HasAudio() const override { return true; }
+  void SelectVideo() override {}
+  void SelectAudio(std::optional<PcmFormat>) override {}
+  VideoMediaType GetVideoType() const override { return {}; }
+  PcmFormat GetAudioType() const override { return {2, 16, 44100}; }
+  TimeSpan GetDuration() const override { return {}; }
+  void SetCurrentPosition(TimeSpan) override {}
+  std::shared_ptr<const VideoSample> ReadVideoSample() override { return nullptr; }
+  std::optional<AudioSample> ReadAudioSample() override {
+    if (blocks.empty()) return std::nullopt;
+    AudioSample next = std::move(blocks.front());
+    blocks.pop_front();
+    return next;
+  }
+
+ private:
+  static std::vector<std::uint8_t> Pcm(const std::vector<std::int16_t>& samples) {
+    std::vector<std::uint8_t> bytes(samples.size() * 2);
+    std::memcpy(bytes.data(), samples.data(), bytes.size());
+    return bytes;
+  }
+
+  std::deque<AudioSample> blocks;
+};
+
+// Where each run of one value begins in what the writer was given, and how long it lasts.
+std::vector<std::tuple<std::int16_t, std::int64_t, std::int64_t>> Runs(
+    const std::vector<RecordingSinkWriter::Written>& written) {
+  std::vector<std::tuple<std::int16_t, std::int64_t, std::int64_t>> runs;
+  std::int64_t frame = 0;
+  for (const auto& sample : written) {
+    for (std::size_t i = 0; i + 4 <= sample.pcm.size(); i += 4, ++frame) {
+      std::int16_t value;
+      std::memcpy(&value, sample.pcm.data() + i, 2);
+      if (runs.empty() || std::get<0>(runs.back()) != value) runs.emplace_back(value, frame, 0);
+      ++std::get<2>(runs.back());
+    }
+  }
+  return runs;
+}
+
+// The sound of a source that starts 0.5 s into a clip of 2 s, with a gap of 0.5 s that the source
+// marks: each part lands where it belongs on the clip's time line, and the clip gets all its
+// frames.
+TEST_F(MediaWriterTest, SourceSoundKeepsItsOffsetAndItsGaps) {
+  ScriptedSoundReader source;
+  source.Add(0, 11025, 1000);
+  source.Add(0.75, 11025, 2000, true);
+  WriteSourceAudio(*writer, source, 20'000'000, 5'000'000, reporter, nullptr, 1.0);
+  using Run = std::tuple<std::int16_t, std::int64_t, std::int64_t>;
+  EXPECT_THAT(
+      Runs(sink->Samples()),
+      ::testing::ElementsAre(Run{0, 0, 22050}, Run{1000, 22050, 11025}, Run{0, 33075, 22050},
+                             Run{2000, 55125, 11025}, Run{0, 66150, 22050}));
+  EXPECT_EQ(writer->AudioTime(), 20'000'000);
+}
+
+// A source that began before the clip, whose first block starts 0.1 s before the place sought:
+// the clip's sound starts exactly at the clip's start, and is cut at its end.
+TEST_F(MediaWriterTest, SourceSoundBeginsExactlyAtTheClip) {
+  ScriptedSoundReader source;
+  source.Add(0.9, 4410, 100);
+  source.Add(1.0, 44100, 200);
+  WriteSourceAudio(*writer, source, 5'000'000, -10'000'000, reporter, nullptr, 1.0);
+  using Run = std::tuple<std::int16_t, std::int64_t, std::int64_t>;
+  EXPECT_THAT(Runs(sink->Samples()), ::testing::ElementsAre(Run{200, 0, 22050}));
 }
 
 TEST(PcmGain, ScalesAndSaturates) {

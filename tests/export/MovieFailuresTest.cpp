@@ -170,6 +170,14 @@ TEST_F(MovieFailures, ClipTimesThatCannotBeTimedAreRefused) {
     const MovieRun run = StartMovie({clip}, std::make_shared<InMemoryRandomAccessStream>());
     ExpectEnd(run, E_INVALIDARG, std::to_string(time), false);
   }
+  // Each time fits, but not the distance between them.
+  auto apart = std::make_shared<TestClip>();
+  apart->start = -9e11;
+  apart->end = apart->start + 1;
+  apart->audio = sound;
+  apart->audioStart = 9e11;
+  ExpectEnd(StartMovie({apart}, std::make_shared<InMemoryRandomAccessStream>()), E_INVALIDARG,
+            "times far apart", false);
   EXPECT_RAISES(E_INVALIDARG, DXMovieMaker::CreateInstance()->Add(nullptr));
 }
 

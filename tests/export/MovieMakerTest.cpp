@@ -94,8 +94,17 @@ TEST_F(MovieMaker, ReportsEachKindOfProgress) {
     EXPECT_EQ(frames[i].Progress.Current, std::int64_t(i + 1) * 333333);
     EXPECT_EQ(frames[i].Progress.Total, 75 * 333333);
   }
-  EXPECT_GT(run.progress->Count(2), 0);
-  EXPECT_EQ(run.progress->Reports().back().Progress.Total, 75 * 333333);
+  // The sound's time after each write, up to 110250 frames at 44100 Hz; one writer's id for both.
+  std::int64_t soundTime = 0;
+  for (const auto& report : reports) {
+    if (report.Kind != 2) continue;
+    EXPECT_GT(report.Progress.Current, soundTime);
+    soundTime = report.Progress.Current;
+    EXPECT_EQ(report.Progress.Total, 75 * 333333);
+    EXPECT_EQ(report.Id, frames[0].Id);
+  }
+  EXPECT_EQ(soundTime, 25'000'000);
+  EXPECT_TRUE(std::ranges::all_of(frames, [&](auto& r) { return r.Id == frames[0].Id; }));
   // Each host operation's reports come under an id of its own.
   std::set<Guid> hostIds;
   for (const auto& report : reports) {
@@ -104,6 +113,7 @@ TEST_F(MovieMaker, ReportsEachKindOfProgress) {
     hostIds.insert(report.Id);
   }
   EXPECT_EQ(hostIds.size(), 3u);
+  EXPECT_FALSE(hostIds.contains(frames[0].Id));
 }
 
 // The flashes and beeps of a 29.97 fps source come back together, also from many short clips that

@@ -85,7 +85,7 @@ MovieRun StartMovie(const std::vector<std::shared_ptr<TestClip>>& clips,
 void MakeMovie(const std::vector<std::shared_ptr<TestClip>>& clips, const std::string& path);
 
 /// One line of ffprobe about a stream: "codec,profile,width,height,rate,frames" for video and
-/// "codec,profile,rate,channels,frames" for sound; empty when there is no such stream.
+/// "codec,profile,rate,channels" for sound; empty when there is no such stream.
 std::string ProbeVideo(const std::string& path);
 std::string ProbeAudio(const std::string& path);
 /// What ffmpeg says, warnings and worse, while decoding the whole file.

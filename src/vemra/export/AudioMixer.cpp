@@ -34,12 +34,6 @@ HRESULT AlignedBuffer::Resize(std::uint32_t newCount) {
   return S_OK;
 }
 
-void AlignedBuffer::Release() {
-  data.reset();
-  count = 0;
-  capacityBytes = 0;
-}
-
 ByteSpans AudioRing::ReadSpans() const {
   const std::uint32_t size = Size();
   const std::uint32_t first = std::min(fill, size - readPos);

@@ -17,11 +17,9 @@ class AlignedBuffer {
   /// S_FALSE when the block was large enough already, E_OUTOFMEMORY when it cannot grow. A count
   /// of 0 keeps the block.
   [[nodiscard]] HRESULT Resize(std::uint32_t count);
-  void Release();
 
   std::uint8_t* Data() const { return data.get(); }
   std::uint32_t Count() const { return count; }
-  std::uint32_t CapacityBytes() const { return capacityBytes; }
 
  private:
   std::uint32_t elementSize;

@@ -133,9 +133,8 @@ void WriteVideoItemAudio(const VideoClipAudio& clip) {
 }
 
 void MixItemAudio(const VideoClipAudio& clip) {
-  const std::int64_t trackOffset = clip.audioStart - clip.start;
   if (!HasOwnSound(clip)) {
-    WriteSourceAudio(clip.writer, *clip.audioReader, clip.duration, trackOffset, clip.reporter,
+    WriteSourceAudio(clip.writer, *clip.audioReader, clip.duration, clip.trackOffset, clip.reporter,
                      &clip.cancelFlag, 1.0);
     return;
   }
@@ -148,7 +147,7 @@ void MixItemAudio(const VideoClipAudio& clip) {
                          clip.reporter, &clip.cancelFlag, volume);
       },
       [&] {
-        WriteSourceAudio(mixer.Input2(), *clip.audioReader, clip.duration, trackOffset,
+        WriteSourceAudio(mixer.Input2(), *clip.audioReader, clip.duration, clip.trackOffset,
                          clip.reporter, &clip.cancelFlag, 1.0);
       },
       clip.cancelFlag, clip.token);

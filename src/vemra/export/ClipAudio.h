@@ -37,7 +37,8 @@ struct VideoClipAudio {
   std::shared_ptr<IMFSourceReader> audioReader;  ///< Null without an audio track.
   std::int64_t duration = 0;
   std::int64_t start = 0;
-  std::int64_t audioStart = 0;
+  /// Where the audio track begins on the clip's time line.
+  std::int64_t trackOffset = 0;
   MovieProgressReporter reporter;
   ClipCancelFlag& cancelFlag;
   CancellationToken token;

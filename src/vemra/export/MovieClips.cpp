@@ -66,34 +66,69 @@ void OpenVideo(const std::shared_ptr<IDXMovieItem>& item, const MovieContext& mo
                 "Cannot read the clip's video");
 }
 
-void AddLayers(IDXMovieItem& item, const MovieContext& movie) {
+void Seek(IMFSourceReader& reader, std::int64_t position) {
+  ThrowIfFailed(SeekReader(reader, TimeSpan{position}), "Cannot seek in the clip's media");
+}
+
+// Opens what a clip reads, the audio track first.
+ClipSources OpenSources(const std::shared_ptr<IDXMovieItem>& item, const MovieContext& movie,
+                        bool hasTrack, bool hasVideo) {
+  ClipSources sources;
+  if (hasTrack) OpenAudioTrack(item, movie, sources);
+  if (hasVideo) OpenVideo(item, movie, sources);
+  return sources;
+}
+
+// A video clip's own layer goes first, under the host's.
+std::shared_ptr<DXMediaSampleLayer> AddLayers(IDXMovieItem& item, const MovieContext& movie,
+                                              bool hasVideo) {
+  std::shared_ptr<DXMediaSampleLayer> sampleLayer;
+  if (hasVideo) {
+    sampleLayer = DXMediaSampleLayer::CreateInstance(movie.renderer.GetResourceTransit());
+    movie.renderer.AddLayer(sampleLayer);
+  }
   const MovieDesc& desc = *movie.writer.GetDesc();
   const Size size{static_cast<float>(desc.width), static_cast<float>(desc.height)};
   const auto layers =
       AwaitHost(item.GetLayersAsync(movie.renderer.GetResourceTransit(), size), movie);
   for (const auto& layer : layers) movie.renderer.AddLayer(NotNull(layer, "clip's layer"));
+  return sampleLayer;
 }
 
-void Seek(IMFSourceReader& reader, std::int64_t position) {
-  ThrowIfFailed(SeekReader(reader, TimeSpan{position}), "Cannot seek in the clip's media");
+// Times whose sums or differences do not fit in 100 ns units cannot be read at.
+void RefuseIf(bool overflowed) {
+  if (overflowed) throw Exception(E_INVALIDARG, "A clip's times lie too far apart");
+}
+
+std::int64_t Difference(std::int64_t later, std::int64_t earlier) {
+  std::int64_t difference = 0;
+  RefuseIf(__builtin_sub_overflow(later, earlier, &difference));
+  return difference;
+}
+
+// Puts the readers where the clip begins. Gives the clip's start on its source's time line.
+std::int64_t SeekSources(IDXMovieItem& item, const ClipSources& sources, std::int64_t duration) {
+  const std::int64_t start = Ticks(item.StartTime());
+  // The time of the clip's last frame in its file, too.
+  std::int64_t end = 0;
+  RefuseIf(__builtin_add_overflow(start, duration, &end));
+  if (sources.videoReader && start > 0) Seek(*sources.videoReader, start);
+  if (sources.audioReader && sources.audioStart < start) {
+    Seek(*sources.audioReader, Difference(start, sources.audioStart));
+  }
+  return start;
 }
 
 void WriteContent(const std::shared_ptr<IDXMovieItem>& item, const MovieContext& movie,
-                  std::int64_t frames, DXMediaSampleLayer* sampleLayer) {
+                  std::int64_t frames, bool hasTrack, bool hasVideo) {
   MediaWriter& writer = movie.writer;
   const MovieDesc& desc = *writer.GetDesc();
   const std::int64_t duration = frames * desc.frameDuration;
-  const bool hasTrack = item->HasAudioTrack();
-  ClipSources sources;
-  if (hasTrack) OpenAudioTrack(item, movie, sources);
-  if (sampleLayer) OpenVideo(item, movie, sources);
-  AddLayers(*item, movie);
-
-  const std::int64_t start = Ticks(item->StartTime());
-  if (sources.videoReader && start > 0) Seek(*sources.videoReader, start);
-  if (sources.audioReader && sources.audioStart < start) {
-    Seek(*sources.audioReader, start - sources.audioStart);
-  }
+  const ClipSources sources = OpenSources(item, movie, hasTrack, hasVideo);
+  const auto sampleLayer = AddLayers(*item, movie, hasVideo);
+  const bool hasSources = hasTrack || hasVideo;
+  const std::int64_t start = hasSources ? SeekSources(*item, sources, duration) : 0;
+  const std::int64_t trackOffset = hasTrack ? Difference(sources.audioStart, start) : 0;
 
   ClipCancelFlag flag(movie.token);
   const auto& reporter = movie.reporter;
@@ -106,7 +141,7 @@ void WriteContent(const std::shared_ptr<IDXMovieItem>& item, const MovieContext&
     }
   };
   std::function<void()> sound;
-  if (sampleLayer) {
+  if (hasVideo) {
     const VideoClipAudio clip{writer,
                               *sources.videoItem,
                               sources.videoReader,
@@ -114,7 +149,7 @@ void WriteContent(const std::shared_ptr<IDXMovieItem>& item, const MovieContext&
                               sources.audioReader,
                               duration,
                               start,
-                              sources.audioStart,
+                              trackOffset,
                               reporter,
                               flag,
                               movie.token};
@@ -122,8 +157,7 @@ void WriteContent(const std::shared_ptr<IDXMovieItem>& item, const MovieContext&
                      : std::function<void()>([clip] { WriteVideoItemAudio(clip); });
   } else if (hasTrack) {
     sound = [&] {
-      WriteSourceAudio(writer, *sources.audioReader, duration, sources.audioStart - start, reporter,
-                       &flag, 1.0);
+      WriteSourceAudio(writer, *sources.audioReader, duration, trackOffset, reporter, &flag, 1.0);
     };
   } else if (desc.hasAudio) {
     sound = [&] { WriteSilenceDuration(writer, duration, reporter, &flag); };
@@ -147,15 +181,11 @@ std::int64_t ClipFrames(IDXMovieItem& item, std::int64_t frameDuration) {
 }
 
 void WriteClip(const std::shared_ptr<IDXMovieItem>& item, const MovieContext& movie) {
+  const bool hasTrack = item->HasAudioTrack();
+  const bool hasVideo = item->HasVideo();
   const std::int64_t frames = ClipFrames(*item, movie.writer.GetDesc()->frameDuration);
   const ScopeExit clear([&] { (void)ToHResult([&] { movie.renderer.ClearLayers(); }); });
-  std::shared_ptr<DXMediaSampleLayer> sampleLayer;
-  if (item->HasVideo()) {
-    // At the bottom, under the host's layers.
-    sampleLayer = DXMediaSampleLayer::CreateInstance(movie.renderer.GetResourceTransit());
-    movie.renderer.AddLayer(sampleLayer);
-  }
-  WriteContent(item, movie, frames, sampleLayer.get());
+  WriteContent(item, movie, frames, hasTrack, hasVideo);
 }
 
 }  // namespace VemraDX

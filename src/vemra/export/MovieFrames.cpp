@@ -15,19 +15,17 @@ void WriteOneFrame(IVideoWriter& writer, DXImageRenderer& renderer,
   ThrowIfCancelled(cancelFlag);
 }
 
-// The decoded pictures around the time of the frame being made.
+// The decoded pictures around the time of the frame being made. Once the video has ended no
+// further read is made, and the last picture stays the previous one.
 class PictureChooser {
  public:
-  explicit PictureChooser(IMFSourceReader& reader) : reader(reader) { Read(); }
-
-  bool HasEnded() const { return ended; }
+  explicit PictureChooser(IMFSourceReader& reader)
+      : reader(reader), current(reader.ReadVideoSample()) {}
 
   /// Reads on until the current picture is not before `target`, or the video ends.
   void MoveTo(std::int64_t target) {
     while (current && current->time.count() < target) {
-      previous = std::exchange(current, nullptr);
-      if (ended) return;
-      Read();
+      previous = std::exchange(current, reader.ReadVideoSample());
     }
   }
 
@@ -41,15 +39,9 @@ class PictureChooser {
   }
 
  private:
-  void Read() {
-    current = reader.ReadVideoSample();
-    if (!current) ended = true;
-  }
-
   IMFSourceReader& reader;
   Picture previous;
   Picture current;
-  bool ended = false;
 };
 
 }  // namespace
@@ -71,8 +63,7 @@ void WriteVideoFrames(IVideoWriter& writer, DXImageRenderer& renderer, DXMediaSa
   Picture shown;
   for (std::int64_t i = 0; i < frames; ++i) {
     const std::int64_t target = start + i * frameDuration;
-    if (!chooser.HasEnded()) chooser.MoveTo(target);
-    // After the end the layer keeps its last picture.
+    chooser.MoveTo(target);
     if (const Picture picked = chooser.Nearest(target); picked && picked != shown) {
       layer.SetSample(*picked, width, height);
       shown = picked;

@@ -19,8 +19,18 @@ void RunPair(const std::function<void()>& first, const std::function<void()>& se
         },
         token);
   };
-  // The jobs refer to the flag, so both must have ended before this returns.
-  const std::array tasks{start(first), start(second)};
+  // The jobs refer to the flag, so both must have ended before this returns, also when the
+  // second cannot be started.
+  const auto firstTask = start(first);
+  decltype(start(second)) secondTask;
+  try {
+    secondTask = start(second);
+  } catch (...) {
+    flag.Set();
+    firstTask->Wait();
+    throw;
+  }
+  const std::array tasks{firstTask, secondTask};
   for (const auto& task : tasks) {
     task->Wait();
     // A task that was cancelled before it began has not set the flag.

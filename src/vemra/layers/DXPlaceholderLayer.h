@@ -19,7 +19,6 @@ class DXPlaceholderLayer final : public Object, public IDXLayer {
 
   /// The host's tag; empty when none was given.
   std::wstring Tag() const { return tag; }
-  bool IsPending() const { return isPending; }
 
   void ReleaseDeviceResources() override {}
   void CreateDeviceResources() override {}
