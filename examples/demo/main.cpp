@@ -1,0 +1,77 @@
+// vemra-demo: makes its own media, plays a short scene with it on a panel, and writes a picture of
+// the panel and a movie.
+
+#include <cstdlib>
+#include <iostream>
+
+#include "common/SaveFrame.h"
+#include "demo/Media.h"
+#include "demo/Options.h"
+#include "demo/Scene.h"
+#include "vemra/VemraDX.h"
+
+namespace demo {
+namespace {
+
+using namespace VemraDX;
+using namespace std::chrono_literals;
+
+struct Played {
+  Frame lastFrame;
+  std::shared_ptr<IInkObjectDataSet> ink;
+};
+
+Played PlayInWindow(const std::shared_ptr<DXVSyncPanel>& panel, const Media& media, double speed) {
+  Window window("vemra-demo", Canvas);
+  const Subscription keys = window.KeyDown.Subscribe([&](char32_t key) {
+    if (key == U'\x1b') window.Close();
+  });
+  window.Content(panel);
+  Scene scene(
+      *panel, media, [&] { return window.LatestFrame(); }, speed);
+  while (!scene.Advance()) {
+    window.ProcessEvents(4ms);
+    if (window.IsClosed()) throw std::runtime_error("the window was closed before the end");
+  }
+  return {window.LatestFrame(), scene.Ink()};
+}
+
+Played PlayOffScreen(const std::shared_ptr<DXVSyncPanel>& panel, const Media& media, double speed) {
+  const auto display = std::make_shared<HeadlessDisplay>(Canvas);
+  const ScopeExit unload([&] { (void)ToHResult([&] { panel->Parent(nullptr); }); });
+  panel->Parent(display);
+  Scene scene(
+      *panel, media, [&] { return display->LatestFrame(); }, speed);
+  while (!scene.Advance()) (void)panel->Dispatcher().RunUntil([] { return false; }, 4ms);
+  return {display->LatestFrame(), scene.Ink()};
+}
+
+bool HasDisplay() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display;
+}
+
+void Run(const Options& options) {
+  if (options.help) {
+    std::cout << Usage;
+    return;
+  }
+  DXSetup::GetInstance()->RegisterDependencyProperties();
+  const Media media = MakeMedia(options.out / "media");
+  std::cout << "Made the media in " << (options.out / "media").string() << "\n";
+
+  const double speed = options.quick ? 3 : 1;
+  const auto panel = DXVSyncPanel::CreateInstance();
+  const Played played =
+      HasDisplay() ? PlayInWindow(panel, media, speed) : PlayOffScreen(panel, media, speed);
+  const auto picture = options.out / "vemra-demo.png";
+  example::SaveFrame(played.lastFrame, picture);
+  std::cout << "Wrote " << picture.string() << "\n";
+}
+
+}  // namespace
+}  // namespace demo
+
+int main(int argc, char** argv) {
+  return example::RunProgram("vemra-demo", [&] { demo::Run(demo::ParseOptions({argc, argv})); });
+}
