@@ -103,7 +103,7 @@ double Scene::Finale(double start) {
     NoteChange();
   });
   CaptionAt(start, L"Picture, PDF, text, path, ink and pointer replay: one panel");
-  PointAt(start + 0.3, Line({700, 640}, {1150, 90}), 0.9);
+  PointAt(start + 0.3, Line({1000, 120}, {180, 490}), 0.9);
   WaitForFrameAt(start + 1.6, "the end");
   return start + 1.6;
 }

@@ -58,7 +58,8 @@ void Run(const Options& options) {
   }
   DXSetup::GetInstance()->RegisterDependencyProperties();
   const Media media = MakeMedia(options.out / "media");
-  std::cout << "Made the media in " << (options.out / "media").string() << "\n";
+  std::cout << "Made the media in " << std::filesystem::absolute(options.out / "media").string()
+            << "\n";
 
   const double speed = options.quick ? 3 : 1;
   const auto panel = DXVSyncPanel::CreateInstance();
@@ -66,7 +67,7 @@ void Run(const Options& options) {
       HasDisplay() ? PlayInWindow(panel, media, speed) : PlayOffScreen(panel, media, speed);
   const auto picture = options.out / "vemra-demo.png";
   example::SaveFrame(played.lastFrame, picture);
-  std::cout << "Wrote " << picture.string() << "\n";
+  std::cout << "Wrote " << std::filesystem::absolute(picture).string() << "\n";
 }
 
 }  // namespace
