@@ -167,7 +167,10 @@ void Path::Add(const Step& step) {
 
 void Path::AddPart(const std::shared_ptr<const Path>& path) {
   if (path->steps.empty()) return;
-  parts = std::make_shared<Part>(path, std::move(parts));
+  auto part = std::make_shared<Part>();
+  part->path = path;
+  part->next = std::move(parts);
+  parts = std::move(part);
   stepsInParts += path->steps.size();
   Include({path->hull.left, path->hull.top}, hull);
   Include({path->hull.right, path->hull.bottom}, hull);

@@ -16,7 +16,7 @@ StreamIO::StreamIO(std::shared_ptr<IMFByteStream> byteStream, Mode mode)
   context.reset(
       Allocated(avio_alloc_context(buffer.get(), BufferSize, writes, this, writes ? nullptr : Read,
                                    writes ? Write : nullptr, Seek)));
-  buffer.release();  // FFmpeg may swap it for another, so it is freed through the context.
+  (void)buffer.release();  // FFmpeg may swap it for another, so it is freed through the context.
 }
 
 void StreamIO::Free(AVIOContext* context) {
