@@ -18,6 +18,10 @@ using Transit = std::shared_ptr<VemraDX::DXResourceTransit>;
 
 Layer ColorIn(const Transit& transit, VemraDX::Rect place, VemraDX::Color color);
 
+/// A five-pointed star, in path markup.
+inline constexpr const wchar_t* StarMarkup =
+    L"M 50,0 L 61,35 L 98,35 L 68,57 L 79,91 L 50,70 L 21,91 L 32,57 L 2,35 L 39,35 Z";
+
 /// The path is scaled to fit, and centred.
 Layer PathIn(const Transit& transit, VemraDX::Rect place, std::wstring markup, VemraDX::Color fill,
              VemraDX::Color stroke = {}, float strokeWidth = 0);

@@ -78,7 +78,10 @@ double Scene::PictureAct(double start) {
 
 double Scene::DocumentAct(double start) {
   const auto document = LoadDocument(media.document);
-  timeline.At(start, [this] { ink->EraseAll(); });
+  timeline.At(start, [this] {
+    pictureInk = ink->GetDataSet();
+    ink->EraseAll();
+  });
   ShowAt(start, DXPdfPageLayer::CreateInstance(transit, document, 0), "the PDF page");
   CaptionAt(start, L"A PDF page, written by hand: vectors and text");
   DrawAt(
@@ -94,10 +97,8 @@ double Scene::DocumentAct(double start) {
 }
 
 double Scene::Finale(double start) {
-  const Layer star = PathIn(transit, {1130, 8, 110, 95},
-                            L"M 50,0 L 61,35 L 98,35 L 68,57 L 79,91 L 50,70 L 21,91 L 32,57 "
-                            L"L 2,35 L 39,35 Z",
-                            {255, 255, 200, 40}, {255, 255, 255, 255}, 2);
+  const Layer star =
+      PathIn(transit, {1130, 8, 110, 95}, StarMarkup, {255, 255, 200, 40}, {255, 255, 255, 255}, 2);
   timeline.At(start, [this, star] {
     panel.AddLayer(star);
     NoteChange();

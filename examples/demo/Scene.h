@@ -24,8 +24,8 @@ class Scene {
   /// and its last change shown. A panel that stops showing frames makes it raise.
   bool Advance() { return timeline.Advance(); }
 
-  /// The ink, as it is at the end.
-  std::shared_ptr<VemraDX::IInkObjectDataSet> Ink() const { return ink->GetDataSet(); }
+  /// The ink drawn over the picture, once the picture has gone.
+  std::shared_ptr<VemraDX::IInkObjectDataSet> PictureInk() const { return pictureInk; }
 
  private:
   // Each adds its cues from `start` on, and answers where it ends.
@@ -52,6 +52,7 @@ class Scene {
   const Media media;
   VemraDX::Guid stage;
   std::shared_ptr<VemraDX::DXInkLayer> ink;
+  std::shared_ptr<VemraDX::IInkObjectDataSet> pictureInk;
   std::shared_ptr<VemraDX::DXTextLayer> caption;
   std::shared_ptr<VemraDX::DXTrajectoryPointerPlayer> pointer;
   std::shared_ptr<const VemraDX::platform::PixelBuffer> frameAtChange;

@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 
 struct Played {
   Frame lastFrame;
-  std::shared_ptr<IInkObjectDataSet> ink;
+  std::shared_ptr<IInkObjectDataSet> pictureInk;
 };
 
 Played PlayInWindow(const std::shared_ptr<DXVSyncPanel>& panel, const Media& media, double speed) {
@@ -33,7 +33,7 @@ Played PlayInWindow(const std::shared_ptr<DXVSyncPanel>& panel, const Media& med
     window.ProcessEvents(4ms);
     if (window.IsClosed()) throw std::runtime_error("the window was closed before the end");
   }
-  return {window.LatestFrame(), scene.Ink()};
+  return {window.LatestFrame(), scene.PictureInk()};
 }
 
 Played PlayOffScreen(const std::shared_ptr<DXVSyncPanel>& panel, const Media& media, double speed) {
@@ -43,7 +43,7 @@ Played PlayOffScreen(const std::shared_ptr<DXVSyncPanel>& panel, const Media& me
   Scene scene(
       *panel, media, [&] { return display->LatestFrame(); }, speed);
   while (!scene.Advance()) (void)panel->Dispatcher().RunUntil([] { return false; }, 4ms);
-  return {display->LatestFrame(), scene.Ink()};
+  return {display->LatestFrame(), scene.PictureInk()};
 }
 
 bool HasDisplay() {
