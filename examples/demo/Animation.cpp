@@ -78,7 +78,7 @@ std::vector<Layer> AnimationLayers(const Transit& transit) {
   // only when their points come in the order of time.
   std::ranges::stable_sort(points, {}, &DXTrajectoryPoint::Timestamp);
   for (const DXTrajectoryPoint& point : points) player->AddPoint(point);
-  return {ColorIn(transit, {0, 0, Canvas.Width, Canvas.Height}, {255, 18, 22, 44}),
+  return {ColorIn(transit, WholeCanvas, {255, 18, 22, 44}),
           TextIn(transit, {0, 580, Canvas.Width, 100}, L"A video made by the movie maker",
                  {.size = 44, .alignment = TextAlignment::Center}),
           player};

@@ -6,12 +6,6 @@ namespace demo {
 
 using namespace VemraDX;
 
-namespace {
-
-constexpr Rect Whole{0, 0, Canvas.Width, Canvas.Height};
-
-}  // namespace
-
 // The layer's rectangle starts at the origin, so the canvas is moved the other way.
 Layer ColorIn(const Transit& transit, Rect place, Color color) {
   return DXInstantColorLayer::CreateInstance(transit, color, {place.Width, place.Height},
@@ -32,7 +26,7 @@ Layer PathIn(const Transit& transit, Rect place, std::wstring markup, Color fill
 Layer TextIn(const Transit& transit, Rect place, std::wstring text, const TextStyle& style) {
   return DXInstantTextLayer::CreateInstance(
       transit, std::move(text), L"DejaVu Sans", {place.Right(), place.Bottom()}, style.size,
-      {place.X, place.Y, 0, 0}, Whole, style.color, style.alignment, VerticalAlignment::Top,
+      {place.X, place.Y, 0, 0}, WholeCanvas, style.color, style.alignment, VerticalAlignment::Top,
       style.background);
 }
 

@@ -11,6 +11,7 @@ namespace demo {
 
 /// Everything is laid out on this canvas, in DIPs, and fitted into the target.
 inline constexpr VemraDX::Size Canvas{1280, 720};
+inline constexpr VemraDX::Rect WholeCanvas{0, 0, Canvas.Width, Canvas.Height};
 
 // Layers that cover one place of the canvas.
 using Layer = std::shared_ptr<VemraDX::IDXLayer>;

@@ -50,7 +50,7 @@ Scene::Scene(DXVSyncPanel& panel, const Media& media, LatestFrame latestFrame, d
       timeline(speed),
       media(media) {
   panel.TransformOrigin({0, 0});
-  stage = panel.AddLayer(ColorIn(transit, {0, 0, Canvas.Width, Canvas.Height}, Black));
+  stage = panel.AddLayer(ColorIn(transit, WholeCanvas, Black));
   ink = DXInkLayer::CreateInstance(transit, DXViewportOrder::CreateInstance(Canvas));
   ink->LoadDataSet(InkObjectDataSet::CreateInstance(nullptr, 0, Canvas));
   panel.AddLayer(ink);
@@ -66,9 +66,9 @@ Scene::Scene(DXVSyncPanel& panel, const Media& media, LatestFrame latestFrame, d
 
 double Scene::PictureAct(double start) {
   const auto picture = LoadImage(media.picture);
-  ShowAt(start, DXInstantImageLayer::CreateInstance(transit, picture, {}, {0, 0, 1280, 720}),
-         "the picture");
   CaptionAt(start, L"A picture, drawn off screen and saved as JPEG");
+  ShowAt(start, DXInstantImageLayer::CreateInstance(transit, picture, {}, WholeCanvas),
+         "the picture");
   PointAt(start + 0.5, Line({250, 200}, {760, 330}), 0.9);
   DrawAt(
       start + 1.6, 1.4, [this] { ink->BeginPenStroke(Red, 7); },
@@ -82,8 +82,8 @@ double Scene::DocumentAct(double start) {
     pictureInk = ink->GetDataSet();
     ink->EraseAll();
   });
-  ShowAt(start, DXPdfPageLayer::CreateInstance(transit, document, 0), "the PDF page");
   CaptionAt(start, L"A PDF page, written by hand: vectors and text");
+  ShowAt(start, DXPdfPageLayer::CreateInstance(transit, document, 0), "the PDF page");
   DrawAt(
       start + 0.6, 1, [this] { ink->BeginMarkerStroke(Highlight, 26); },
       Line({62, 184}, {668, 184}));
@@ -96,17 +96,16 @@ double Scene::DocumentAct(double start) {
   return start + 6;
 }
 
-double Scene::Finale(double start) {
+void Scene::Finale(double start) {
   const Layer star =
       PathIn(transit, {1130, 8, 110, 95}, StarMarkup, {255, 255, 200, 40}, {255, 255, 255, 255}, 2);
+  CaptionAt(start, L"Picture, PDF, text, path, ink and pointer replay: one panel");
   timeline.At(start, [this, star] {
     panel.AddLayer(star);
     NoteChange();
   });
-  CaptionAt(start, L"Picture, PDF, text, path, ink and pointer replay: one panel");
   PointAt(start + 0.3, Line({1000, 120}, {180, 490}), 0.9);
   WaitForFrameAt(start + 1.6, "the end");
-  return start + 1.6;
 }
 
 void Scene::ShowAt(double at, Layer layer, const std::string& what) {

@@ -31,7 +31,7 @@ class Scene {
   // Each adds its cues from `start` on, and answers where it ends.
   double PictureAct(double start);
   double DocumentAct(double start);
-  double Finale(double start);
+  void Finale(double start);
 
   /// Puts the layer in the place of what the scene shows, and waits until it is on screen.
   void ShowAt(double at, Layer layer, const std::string& what);
