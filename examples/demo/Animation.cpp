@@ -78,10 +78,10 @@ std::vector<Layer> AnimationLayers(const Transit& transit) {
   // only when their points come in the order of time.
   std::ranges::stable_sort(points, {}, &DXTrajectoryPoint::Timestamp);
   for (const DXTrajectoryPoint& point : points) player->AddPoint(point);
-  return {ColorIn(transit, WholeCanvas, {255, 18, 22, 44}),
+  // The player draws in the coordinates that the layer below leaves, which are the canvas's here.
+  return {ColorIn(transit, WholeCanvas, {255, 18, 22, 44}), player,
           TextIn(transit, {0, 580, Canvas.Width, 100}, L"A video made by the movie maker",
-                 {.size = 44, .alignment = TextAlignment::Center}),
-          player};
+                 {.size = 44, .alignment = TextAlignment::Center})};
 }
 
 }  // namespace demo

@@ -6,7 +6,7 @@ namespace demo {
 
 using namespace VemraDX;
 
-// The layer's rectangle starts at the origin, so the canvas is moved the other way.
+// These layers' boxes start at the origin, so the canvas is moved the other way.
 Layer ColorIn(const Transit& transit, Rect place, Color color) {
   return DXInstantColorLayer::CreateInstance(transit, color, {place.Width, place.Height},
                                              {-place.X, -place.Y, Canvas.Width, Canvas.Height});
@@ -25,9 +25,9 @@ Layer PathIn(const Transit& transit, Rect place, std::wstring markup, Color fill
 
 Layer TextIn(const Transit& transit, Rect place, std::wstring text, const TextStyle& style) {
   return DXInstantTextLayer::CreateInstance(
-      transit, std::move(text), L"DejaVu Sans", {place.Right(), place.Bottom()}, style.size,
-      {place.X, place.Y, 0, 0}, WholeCanvas, style.color, style.alignment, VerticalAlignment::Top,
-      style.background);
+      transit, std::move(text), L"DejaVu Sans", {place.Width, place.Height}, style.size, {},
+      {-place.X, -place.Y, Canvas.Width, Canvas.Height}, style.color, style.alignment,
+      VerticalAlignment::Top, style.background);
 }
 
 }  // namespace demo
