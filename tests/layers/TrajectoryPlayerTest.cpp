@@ -6,6 +6,7 @@
 
 #include "support/TestPanel.h"
 #include "vemra/export/DXImageRenderer.h"
+#include "vemra/layers/DXInstantColorLayer.h"
 
 namespace VemraDX::test {
 namespace {
@@ -233,6 +234,19 @@ TEST_F(TrajectoryPlayer, WhenTimeStartsOverMarksGoAndWaitingPointsAreTimedAnew) 
   EXPECT_EQ(ReachAt(0), 0);
   EXPECT_EQ(ReachAt(0.99), 0);
   EXPECT_EQ(ReachAt(1), 15);
+}
+
+// Stored recordings are in the coordinates of the layer that they were made over.
+TEST(TrajectoryPlayerOverALayer, DrawsUnderTheTransformThatTheLayerLeft) {
+  const auto renderer = DXImageRenderer::CreateInstance(200, 100);
+  const auto transit = renderer->GetResourceTransit();
+  renderer->AddLayer(DXInstantColorLayer::CreateInstance(transit, Blue, {1, 1}, {0, 0, 100, 50}));
+  const auto player = DXTrajectoryPointerPlayer::CreateInstance(transit, 0);
+  renderer->AddLayer(player);
+  player->AddPoint({L"a", Spot, 50, 25, 0, 100, Red, 5});
+  const Picture picture = Picture::Of(*renderer);
+  EXPECT_EQ(picture.At(108, 50), Red);
+  EXPECT_EQ(picture.At(50, 25), Transparent);
 }
 
 TEST(TrajectoryPlayerOnAPanel, TakesPointsFromAnyThreadOnceThePanelIsReady) {

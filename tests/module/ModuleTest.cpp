@@ -47,5 +47,48 @@ TEST(SetupDeathTest, StartsMediaFoundationOnceAndTriesAgainAfterAFailure) {
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
+// In a process of its own, so that no other test has registered a property before.
+TEST(SetupDeathTest, RegistersEveryPropertyOnceInItsOrder) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto registered = [] {
+    std::vector<std::wstring> names;
+    for (const auto* property : platform::DependencyPropertyBase::Registered()) {
+      names.push_back(property->OwnerName().substr(property->OwnerName().find('.') + 1) + L"." +
+                      property->Name());
+    }
+    return names;
+  };
+  const auto run = [&] {
+    // A property that has been used is not registered again.
+    (void)DXTextLayer::OpacityProperty();
+    std::vector<std::wstring> expected = {L"DXTextLayer.Opacity"};
+    const std::pair<const wchar_t*, std::vector<const wchar_t*>> owners[] = {
+        {L"DXVSyncPanel",
+         {L"VideoSupporting", L"IsFirstFrameRendered", L"TransitionPoint", L"TransformOrigin"}},
+        {L"DXPlayer",
+         {L"IsPlayEnded", L"IsPlaying", L"DurationSeconds", L"CurrentSeconds", L"IsSeeking",
+          L"HasAudio", L"Volume", L"IsMuted", L"IsSystemMuted", L"PlayEndedCommand"}},
+        {L"DXColorLayer", {L"Color"}},
+        // The video layer's LimitPlayRange, InSeconds and OutSeconds belong here.
+        {L"DXInkLayer", {L"CanUndo", L"CanRedo", L"CanErase", L"IsDrawSuspending", L"Opacity"}},
+        {L"DXTextLayer",
+         {L"IsVisible", L"ShowOnlyTextPlaceholder", L"Text", L"FontSize", L"FontFamily",
+          L"Foreground", L"Background", L"TextAlignment", L"VerticalAlignment", L"Padding"}},
+    };
+    for (const auto& [owner, names] : owners) {
+      for (const wchar_t* name : names) expected.push_back(std::wstring(owner) + L"." + name);
+    }
+
+    DXSetup::GetInstance()->RegisterDependencyProperties();
+    EXPECT_EQ(registered(), expected);
+    DXSetup::GetInstance()->RegisterDependencyProperties();
+    DXTextLayer::RegisterDependencyProperties();
+    (void)DXPlayer::PlayEndedCommandProperty();
+    EXPECT_EQ(registered().size(), expected.size());
+    std::exit(HasFailure());
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace
 }  // namespace VemraDX::test

@@ -136,6 +136,32 @@ TEST_F(PlayTimeKeeperTest, TheReceiverMayStopAndRestartIt) {
   EXPECT_EQ(receiver->Reports(), "0 1 end 0.5 2.5");
 }
 
+// The receiver restarts the clock from inside a report, and stops the new run from there too.
+TEST_F(PlayTimeKeeperTest, AStopFromAnEarlierRunWaitsForTheRunItStops) {
+  ManualResetEvent laterTickBegan;
+  ManualResetEvent stopReturned;
+  std::atomic<bool> reportOutlivedStop = false;
+  receiver->onTick = [&](double seconds) {
+    if (seconds != 0.5) return;
+    laterTickBegan.Set();
+    // A Stop that does not wait returns while this report is still being made.
+    if (stopReturned.WaitFor(200ms)) reportOutlivedStop = true;
+  };
+  receiver->onEnded = [&] {
+    keeper->Stop();
+    keeper->CurrentTime(0.5);
+    keeper->Start();
+    EXPECT_TRUE(laterTickBegan.WaitFor(Deadline));
+    keeper->Stop();
+    stopReturned.Set();
+  };
+  keeper->Start();
+  Pass(1s);
+  ASSERT_TRUE(stopReturned.WaitFor(Deadline));
+  EXPECT_FALSE(reportOutlivedStop);
+  EXPECT_EQ(receiver->Reports(), "0 1 end 0.5");
+}
+
 TEST_F(PlayTimeKeeperTest, AFailingReceiverEndsTheRunButNotTheClock) {
   std::atomic<int> ticks = 0;
   receiver->onTick = [&](double) {

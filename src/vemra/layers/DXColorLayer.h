@@ -39,8 +39,8 @@ class DXColorLayer final : public TimedStillLayer {
   void DrawContent(ID2D1DeviceContext& context) override;
 
   const Size baseSize;
-  std::shared_ptr<SolidColorBrush>
-      color;  // The property's value, for threads that may not read it.
+  // The property's value, for the drawing threads, which may not read the property itself.
+  std::shared_ptr<SolidColorBrush> color;
   std::shared_ptr<ID2D1SolidColorBrush> brush;
 };
 

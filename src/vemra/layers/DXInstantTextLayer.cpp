@@ -46,7 +46,7 @@ void DXInstantTextLayer::DropDeviceObjects() {
   foregroundBrush.reset();
   backgroundBrush.reset();
   if (isReady) return;
-  // Released, not rebuilt.
+  // A released layer owes no drawing, and lays its text out anew once it is created again.
   isDirty = false;
   layoutText.clear();
 }

@@ -25,6 +25,7 @@ void DXSetup::RegisterDependencyProperties() {
   DXVSyncPanel::RegisterDependencyProperties();
   DXPlayer::RegisterDependencyProperties();
   DXColorLayer::RegisterDependencyProperties();
+  // The video layer's three properties come here, between the colour layer's and the ink layer's.
   DXInkLayer::RegisterDependencyProperties();
   DXTextLayer::RegisterDependencyProperties();
 }

@@ -7,7 +7,8 @@
 namespace VemraDX {
 namespace {
 
-thread_local const PlayTimeKeeper* tickingOnThisThread = nullptr;
+// The run whose report this thread is making, if any: a Stop from inside it cannot wait for it.
+thread_local const CancellationToken* runOfThisThread = nullptr;
 
 }  // namespace
 
@@ -36,11 +37,13 @@ void PlayTimeKeeper::Start() {
 void PlayTimeKeeper::Stop() {
   std::unique_lock guard(lock);
   if (!std::exchange(running, false)) return;
-  std::exchange(cancellation, std::nullopt)->Cancel();
+  const CancellationSource stopped = *std::exchange(cancellation, std::nullopt);
+  stopped.Cancel();
   const auto loop = std::exchange(loopTask, nullptr);
   guard.unlock();
-  // The task also ends when it was cancelled before it began, but it cannot wait for itself.
-  if (loop && tickingOnThisThread != this) loop->Wait();
+  // The task also ends when it was cancelled before it began.
+  const bool isOwnRun = runOfThisThread && *runOfThisThread == stopped.Token();
+  if (loop && !isOwnRun) loop->Wait();
 }
 
 double PlayTimeKeeper::Duration() const {
@@ -66,8 +69,8 @@ void PlayTimeKeeper::CurrentTime(double seconds) {
 
 // Whatever is raised here ends the task, whose outcome nobody reads.
 void PlayTimeKeeper::RunTickLoop(const CancellationToken& token) {
-  tickingOnThisThread = this;
-  const ScopeExit leave([] { tickingOnThisThread = nullptr; });
+  runOfThisThread = &token;
+  const ScopeExit leave([] { runOfThisThread = nullptr; });
   const auto timer = PlayTimer::CreateInstance();
   timer->Reset(CurrentTime());
   while (true) {

@@ -57,16 +57,18 @@ class DependencyProperty final : public DependencyPropertyBase {
   template <class Owner, class OnChanged = std::nullptr_t>
   static const DependencyProperty& Register(std::wstring_view name, T defaultValue,
                                             OnChanged onChanged = nullptr) {
-    const auto callback = [onChanged]([[maybe_unused]] DependencyObject& object,
-                                      [[maybe_unused]] const ChangedArgs& args) {
-      if constexpr (std::is_invocable_v<OnChanged, Owner&, const ChangedArgs&>) {
-        std::invoke(onChanged, static_cast<Owner&>(object), args);
-      } else if constexpr (!std::is_null_pointer_v<OnChanged>) {
-        std::invoke(onChanged, static_cast<Owner&>(object));
-      }
-    };
-    auto property = std::make_unique<DependencyProperty>(name, Owner::RuntimeClassName,
-                                                         std::move(defaultValue), callback);
+    Callback callback = [](DependencyObject&, const ChangedArgs&) {};
+    if constexpr (!std::is_null_pointer_v<OnChanged>) {
+      callback = [onChanged](DependencyObject& object, const ChangedArgs& args) {
+        if constexpr (std::is_invocable_v<OnChanged, Owner&, const ChangedArgs&>) {
+          std::invoke(onChanged, static_cast<Owner&>(object), args);
+        } else {
+          std::invoke(onChanged, static_cast<Owner&>(object));
+        }
+      };
+    }
+    auto property = std::make_unique<DependencyProperty>(
+        name, Owner::RuntimeClassName, std::move(defaultValue), std::move(callback));
     const DependencyProperty& result = *property;
     Keep(std::move(property));
     return result;
