@@ -6,6 +6,7 @@
 #include <numbers>
 #include <span>
 
+#include "demo/Gestures.h"
 #include "vemra/VemraDX.h"
 
 namespace demo {
@@ -17,43 +18,50 @@ using namespace VemraDX;
 constexpr double Delay = 1.0 / 30;
 constexpr int SpotsPerSecond = 60;
 
-struct Ring {
-  double at;
-  Point centre;
-  Color color;
-};
+// From the lowest pitch to the octave above it.
+constexpr std::array<Color, 4> Palette{
+    {{255, 80, 160, 255}, {255, 120, 220, 160}, {255, 255, 200, 60}, {255, 255, 110, 90}}};
 
-// Where the tones begin, in colours that rise with the pitch. A comet's ring replaces its last one,
-// so the two comets take turns.
-constexpr std::array<Ring, 4> FirstRings{{{0.0, {320, 300}, {255, 80, 160, 255}},
-                                          {1.0, {960, 300}, {255, 255, 200, 60}},
-                                          {2.6, {960, 300}, {255, 255, 200, 60}},
-                                          {3.4, {320, 300}, {255, 80, 160, 255}}}};
-constexpr std::array<Ring, 3> SecondRings{{{0.5, {640, 240}, {255, 120, 220, 160}},
-                                           {1.5, {640, 380}, {255, 255, 110, 90}},
-                                           {3.0, {640, 240}, {255, 120, 220, 160}}}};
+// The tune's octave spans the canvas from left to right.
+DXTrajectoryPoint RingFor(const Tone& tone, double at, int count) {
+  const double pitch = std::clamp(std::log2(tone.frequency / Tune.front().frequency), 0.0, 1.0);
+  return {.Kind = DXTrajectoryPointKind::Ripple,
+          .X = static_cast<float>(320 + 640 * pitch),
+          .Y = count % 2 == 0 ? 260.0F : 360.0F,
+          .Timestamp = ToMicroseconds(at),
+          .Duration = 1.1,
+          .Color = Palette[static_cast<std::size_t>(std::lround(pitch * (Palette.size() - 1)))],
+          .StartRadius = 8,
+          .EndRadius = 240};
+}
 
-std::uint64_t ToMicroseconds(double seconds) {
-  return static_cast<std::uint64_t>(std::llround(seconds * 1e6));
+// A comet's ring replaces its last one, so the two comets take turns.
+std::array<std::vector<DXTrajectoryPoint>, 2> Rings() {
+  std::array<std::vector<DXTrajectoryPoint>, 2> rings;
+  double at = 0;
+  int count = 0;
+  for (const Tone& tone : Tune) {
+    if (tone.frequency > 0) {
+      rings[count % 2].push_back(RingFor(tone, at, count));
+      ++count;
+    }
+    at += tone.seconds;
+  }
+  return rings;
 }
 
 // Its spots join into a tail that shrinks behind it. A ring is released as soon as the spot before
 // it is due.
-void AddComet(std::vector<DXTrajectoryPoint>& points, int number, std::span<const Ring> rings) {
+void AddComet(std::vector<DXTrajectoryPoint>& points, int number,
+              std::span<const DXTrajectoryPoint> rings) {
   const std::wstring id = L"comet" + std::to_wstring(number);
   const auto steps = static_cast<int>(AnimationSeconds * SpotsPerSecond);
   for (int step = 0; step <= steps; ++step) {
     const double time = static_cast<double>(step) / SpotsPerSecond;
-    for (; !rings.empty() && rings.front().at <= time; rings = rings.subspan(1)) {
-      points.push_back({.PointerId = id,
-                        .Kind = DXTrajectoryPointKind::Ripple,
-                        .X = rings.front().centre.X,
-                        .Y = rings.front().centre.Y,
-                        .Timestamp = ToMicroseconds(time),
-                        .Duration = 1.1,
-                        .Color = rings.front().color,
-                        .StartRadius = 8,
-                        .EndRadius = 240});
+    for (; !rings.empty() && rings.front().Timestamp <= ToMicroseconds(time);
+         rings = rings.subspan(1)) {
+      points.push_back(rings.front());
+      points.back().PointerId = id;
     }
     const double angle = 2 * std::numbers::pi * (time / 3 + number / 2.0);
     points.push_back({.PointerId = id,
@@ -72,15 +80,16 @@ void AddComet(std::vector<DXTrajectoryPoint>& points, int number, std::span<cons
 std::vector<Layer> AnimationLayers(const Transit& transit) {
   const auto player = DXTrajectoryPointerPlayer::CreateInstance(transit, Delay);
   std::vector<DXTrajectoryPoint> points;
-  AddComet(points, 0, FirstRings);
-  AddComet(points, 1, SecondRings);
+  const auto rings = Rings();
+  AddComet(points, 0, rings[0]);
+  AddComet(points, 1, rings[1]);
   // The player takes in a limited number of points in each pass, so both comets start together
   // only when their points come in the order of time.
   std::ranges::stable_sort(points, {}, &DXTrajectoryPoint::Timestamp);
   for (const DXTrajectoryPoint& point : points) player->AddPoint(point);
   // The player draws in the coordinates that the layer below leaves, which are the canvas's here.
   return {ColorIn(transit, WholeCanvas, {255, 18, 22, 44}), player,
-          TextIn(transit, {0, 580, Canvas.Width, 100}, L"A video made by the movie maker",
+          TextIn(transit, {0, 580, Canvas.Width, 100}, L"Rings in time with the tones",
                  {.size = 44, .alignment = TextAlignment::Center})};
 }
 

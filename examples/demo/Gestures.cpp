@@ -8,14 +8,14 @@ namespace {
 
 using namespace VemraDX;
 
-// Points per DIP of a path's length are not needed: the ink and the replay smooth them.
+// The ink and the replay smooth the path between them.
 constexpr int PointsPerPath = 60;
+
+}  // namespace
 
 std::uint64_t ToMicroseconds(double seconds) {
   return static_cast<std::uint64_t>(std::llround(seconds * 1e6));
 }
-
-}  // namespace
 
 Path Ellipse(Point centre, float radiusX, float radiusY, float turns) {
   Path path;

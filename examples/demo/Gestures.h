@@ -12,6 +12,9 @@ namespace demo {
 
 using Path = std::vector<VemraDX::Point>;
 
+/// The unit of the timestamps of ink and of the pointer.
+std::uint64_t ToMicroseconds(double seconds);
+
 /// Around an ellipse, clockwise from the left, `turns` times.
 Path Ellipse(VemraDX::Point centre, float radiusX, float radiusY, float turns = 1);
 /// A straight line, which wavers a little as a hand's would.
