@@ -91,7 +91,12 @@ int main(int argc, char** argv) {
         ->DisplayAggregatesOnly()
         ->Unit(benchmark::kMillisecond);
   }
-  benchmark::RunSpecifiedBenchmarks(argc > 1 ? argv[1] : ".");
+  // A filter may come as the first argument, or as --benchmark_filter, which Initialize took out.
+  if (argc > 1) {
+    benchmark::RunSpecifiedBenchmarks(argv[1]);
+  } else {
+    benchmark::RunSpecifiedBenchmarks();
+  }
   benchmark::Shutdown();
   return PrintVerdicts() ? 0 : 1;
 }

@@ -34,8 +34,10 @@
 #include "vemra/layers/DXInstantColorLayer.h"
 #include "vemra/layers/DXInstantImageLayer.h"
 #include "vemra/layers/DXInstantPathLayer.h"
+#include "vemra/layers/DXMediaSampleLayer.h"
 #include "vemra/layers/DXPathLayout.h"
 #include "vemra/layers/DXPdfPageLayer.h"
+#include "vemra/layers/DXPlaceholderLayer.h"
 #include "vemra/layers/DXTrajectoryPointerPlayer.h"
 
 // Text
@@ -48,6 +50,7 @@
 // Export
 #include "vemra/export/DXImageContainerFormats.h"
 #include "vemra/export/DXImageRenderer.h"
+#include "vemra/export/DXMovieMaker.h"
 
 // Files, windows and displays
 #include "vemra/platform/base/StorageFile.h"

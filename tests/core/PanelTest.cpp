@@ -1,5 +1,6 @@
 #include <cmath>
 #include <random>
+#include <thread>
 
 #include "support/RecordingLayer.h"
 #include "support/TestPanel.h"
@@ -418,7 +419,17 @@ TEST(PanelStress, ChangesRaceWithALoopThatAlwaysDraws) {
       [&] { platform::testing::RemoveDevices(); },
       [&] { (void)panel->Dispatcher().RunUntil([] { return false; }, 1ms); },
   };
+  // What any thread may ask while the table and the target change.
+  const auto resources = panel->GetResourceTransit()->GetResources();
+  std::jthread observer([&](const std::stop_token& stop) {
+    while (!stop.stop_requested()) {
+      (void)panel->LayerCount();
+      if (resources->IsReady()) (void)(resources->GetWidth() * resources->GetHeight());
+      (void)resources->GetMaxTextureSize();
+    }
+  });
   for (int i = 0; i < 1500; ++i) changes[random() % std::size(changes)]();
+  observer.request_stop();
 
   panel->RemoveLayer(top);
   panel->SetTransform(1, 1, 0, 0);

@@ -61,6 +61,12 @@ TEST_F(InkStrokes, StoredPointsAndWidthsAreExact) {
   ink->BeginBrushStroke(Red, 7);
   EXPECT_EQ(PointsOf<THICK_POINT_2F>(Finish(input)),
             withWidths(3.466667F, {3.63022F, 3.742104F, 3.7506502F}));
+
+  // Here the single-precision cosine of this library is one unit off in the last place.
+  ink->BeginBrushStroke(Red, 7);
+  EXPECT_EQ(PointsOf<THICK_POINT_2F>(
+                Finish({{0, 0, 0}, {3, 0, 10'000}, {18, 0, 20'000}, {25, 0, 30'000}})),
+            (ThickPath{{1.5F, 0, 11.1319342F}, {10.5F, 0, 11.1319342F}, {21.5F, 0, 10.7799387F}}));
 }
 
 TEST(WidthCalculators, FollowTheSpeedWithinTheirLimits) {

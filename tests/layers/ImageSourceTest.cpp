@@ -45,6 +45,23 @@ class ImageSource : public ::testing::Test {
     return jpeg;
   }
 
+  // Gives a PNG file another height, and its header the checksum that goes with it.
+  static Bytes WithPngHeight(Bytes png, std::uint32_t height) {
+    constexpr std::size_t TypeAt = 12, HeightAt = 20, ChecksumAt = 29;
+    const auto put = [&](std::size_t at, std::uint32_t value) {
+      for (std::size_t i = 0; i < 4; ++i)
+        png[at + i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+    };
+    put(HeightAt, height);
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (std::size_t at = TypeAt; at < ChecksumAt; ++at) {
+      crc ^= png[at];
+      for (int bit = 0; bit < 8; ++bit) crc = crc >> 1 ^ (0xEDB88320U & (0U - (crc & 1)));
+    }
+    put(ChecksumAt, ~crc);
+    return png;
+  }
+
   const TempFolder folder;
 };
 
@@ -122,6 +139,31 @@ TEST_F(ImageSource, CutOffFilesAreErrors) {
   }
 }
 
+TEST_F(ImageSource, APngWhoseDataStopsHalfWayIsAnError) {
+  // The chunks of the first file, with the data of a picture half as high: every checksum holds.
+  const std::string format = " -define png:color-type=6 -depth 8 ";
+  const Bytes whole = Make("-size 64x64 plasma:" + format, "whole.png");
+  const Bytes half = Make("-size 64x32 plasma:" + format, "half.png");
+  const auto chunk = [](const Bytes& png, const std::string& type) {
+    for (std::size_t at = 8; at + 8 <= png.size();) {
+      const std::size_t length =
+          std::size_t{png[at]} << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+      if (std::string(&png[at + 4], &png[at + 8]) == type) {
+        return Bytes(png.begin() + static_cast<std::ptrdiff_t>(at),
+                     png.begin() + static_cast<std::ptrdiff_t>(at + 12 + length));
+      }
+      at += 12 + length;
+    }
+    throw std::runtime_error("The chunk is missing");
+  };
+  Bytes spliced(whole.begin(), whole.begin() + 8);
+  for (const auto& [png, type] : {std::pair{&whole, "IHDR"}, {&half, "IDAT"}, {&whole, "IEND"}}) {
+    const Bytes part = chunk(*png, type);
+    spliced.insert(spliced.end(), part.begin(), part.end());
+  }
+  EXPECT_RAISES(WINCODEC_ERR_BADIMAGE, Decode(spliced));
+}
+
 TEST_F(ImageSource, OtherBadInputIsAnErrorToo) {
   EXPECT_RAISES(WINCODEC_ERR_COMPONENTNOTFOUND, Load({}));
   EXPECT_RAISES(WINCODEC_ERR_COMPONENTNOTFOUND, Load(Bytes(1000, 'x')));
@@ -132,6 +174,9 @@ TEST_F(ImageSource, OtherBadInputIsAnErrorToo) {
       Patched(Make("rose:", "a.jpg"), {0xFF, 0xC0}, 5, {0xF0, 0, 0xF0, 0}),
       Patched(Make("rose:", "a.jpg"), {0xFF, 0xC0}, 5, {0x3F, 0, 0x3F, 0}),
       Patched(Make("rose:", "a.gif"), {'G', 'I', 'F'}, 6, {0xFF, 0xFF, 0xFF, 0xFF}),
+      Patched(Patched(Make("-size 16x16 xc:red", "b.gif"), {'G', 'I', 'F'}, 6, {0, 0x3F, 0, 0x3F}),
+              {0x2C, 0, 0, 0, 0}, 5, {0, 0x3F, 0, 0x3F}),
+      WithPngHeight(Make("-size 16x16 xc:red", "b.png"), 0x3F00),
       Patched(Patched(Make("rose:", "a.tif"), {0, 1, 3, 0, 1, 0}, 8, {0, 0x50}), {1, 1, 3, 0, 1, 0},
               8, {0, 0x50}),
   };

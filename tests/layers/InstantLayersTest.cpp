@@ -20,8 +20,11 @@ std::shared_ptr<DXImageSource> Columns(int width, int height) {
 
 TEST(InstantColorLayer, MapsItsViewportOntoTheFit) {
   const auto renderer = DXImageRenderer::CreateInstance(200, 100);
-  renderer->AddLayer(DXInstantColorLayer::CreateInstance(renderer->GetResourceTransit(), Red,
-                                                         {20, 10}, {10, -10, 40, 40}));
+  const auto transit = renderer->GetResourceTransit();
+  renderer->AddLayer(
+      DXInstantColorLayer::CreateInstance(transit, Red, {20, 10}, {10, -10, 40, 40}));
+  // An invisible colour is still a layer that is ready to draw.
+  renderer->AddLayer(DXInstantColorLayer::CreateInstance(transit, {}, {20, 10}, {0, 0, 20, 10}));
   EXPECT_EQ(Picture::Of(*renderer).BoundsOfContent(), (Rect{25, 25, 50, 25}));
 }
 

@@ -14,8 +14,9 @@ std::uint32_t ToPixels(double dips, float scale) {
   return exact > 1 ? static_cast<std::uint32_t>(static_cast<float>(exact)) : 1;
 }
 
+// A scale that is no scale at all, NaN among them, leaves the frame at its size in pixels.
 float InverseScale(float scale) {
-  return std::abs(scale) < Epsilon ? 1 : 1 / scale;
+  return std::abs(scale) >= Epsilon ? 1 / scale : 1;
 }
 
 }  // namespace

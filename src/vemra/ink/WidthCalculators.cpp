@@ -8,13 +8,24 @@
 namespace VemraDX {
 namespace {
 
+// The library's single-precision functions can be one unit off in the last place, and by another
+// unit on another processor. Computed in double precision and rounded once, the result is the float
+// nearest to the true value but for ties too rare to meet.
+float Pow(float base, double exponent) {
+  return static_cast<float>(std::pow(double{base}, exponent));
+}
+
+float Cos(float angle) {
+  return static_cast<float>(std::cos(double{angle}));
+}
+
 // NaN comes only from the overflow of an enormous speed, so it counts as the top.
 float ClampedToUnit(float value) {
   return value < 1 ? std::max(value, 0.0F) : 1;
 }
 
 float SpeedFactor(float speed) {
-  return std::pow(ClampedToUnit(speed / 2500), 1.5F);
+  return Pow(ClampedToUnit(speed / 2500), 1.5);
 }
 
 float SpeedCurve(float speed) {
@@ -23,7 +34,7 @@ float SpeedCurve(float speed) {
 }
 
 float BrushWidthCurve(float y, float size) {
-  const float slowness = 0.5F + 0.5F * std::cos(std::numbers::pi_v<float> * y);
+  const float slowness = 0.5F + 0.5F * Cos(std::numbers::pi_v<float> * y);
   return std::min(0.5F + (0.3F + 1.4F * slowness) * size, 50.0F);
 }
 

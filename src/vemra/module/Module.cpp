@@ -65,8 +65,10 @@ const ClassTable& PublicClasses() {
       Entry<DXInstantColorLayer>(),
       Entry<DXInstantImageLayer>(),
       Entry<DXInstantPathLayer>(),
+      Entry<DXMediaSampleLayer>(),
       Entry<DXPathLayout>(),
       Entry<DXPdfPageLayer>(),
+      Entry<DXPlaceholderLayer>(),
       Entry<DXTrajectoryPointerPlayer>(),
 
       // Text
@@ -79,6 +81,7 @@ const ClassTable& PublicClasses() {
       // Export
       Entry<DXImageContainerFormats>(),
       Entry<DXImageRenderer>(),
+      Entry<DXMovieMaker>(),
   });
   return *classes;
 }

@@ -13,11 +13,14 @@ constexpr const char* CannotDecode = "Cannot decode the image";
 // One run of a codec over a file.
 class Loader {
  public:
-  explicit Loader(const detail::ImageFile& file) : bytes(file.bytes) {
+  explicit Loader(const detail::ImageFile& file)
+      : bytes(file.bytes), needsEveryRow(file.needsEveryRow) {
     detail::GLibError error;
     loader.reset(gdk_pixbuf_loader_new_with_type(file.codec, error.Out()));
     if (!loader) throw error.ToException(WINCODEC_ERR_COMPONENTNOTFOUND, CannotDecode);
     g_signal_connect_data(loader.get(), "size-prepared", reinterpret_cast<GCallback>(OnSizeKnown),
+                          this, nullptr, GConnectFlags{});
+    g_signal_connect_data(loader.get(), "area-updated", reinterpret_cast<GCallback>(OnRowsDecoded),
                           this, nullptr, GConnectFlags{});
   }
   Loader(const Loader&) = delete;
@@ -42,6 +45,9 @@ class Loader {
     if (!image || SizeOf(gdk_pixbuf_get_width(image), gdk_pixbuf_get_height(image)) != size) {
       throw error.ToException(WINCODEC_ERR_BADIMAGE, CannotDecode);
     }
+    if (needsEveryRow && rowsDecoded < size.height) {
+      throw Exception(WINCODEC_ERR_BADIMAGE, "The image's data ends before its last row");
+    }
     return *image;
   }
 
@@ -57,6 +63,11 @@ class Loader {
     if (self.foundSize != self.expectedSize) gdk_pixbuf_loader_set_size(loader, 0, 0);
   }
 
+  static void OnRowsDecoded(GdkPixbufLoader*, int, int y, int, int height, void* context) {
+    auto& self = *static_cast<Loader*>(context);
+    self.rowsDecoded = std::max<std::int64_t>(self.rowsDecoded, std::int64_t{y} + height);
+  }
+
   bool Feed(detail::GLibError& error) {
     constexpr std::size_t ChunkSize = 1 << 15;
     for (std::size_t at = 0; at < bytes.size(); at += ChunkSize) {
@@ -68,6 +79,8 @@ class Loader {
   }
 
   std::span<const std::uint8_t> bytes;
+  bool needsEveryRow;
+  std::int64_t rowsDecoded = 0;
   detail::GObjectHandle<GdkPixbufLoader> loader;
   std::optional<SizeU> expectedSize;
   std::optional<SizeU> foundSize;

@@ -109,11 +109,29 @@ bool InspectJpeg(ImageFile& file) {
   return false;
 }
 
+// The bits of one pixel, by the header's depth and colour type.
+std::uint64_t PngBitsPerPixel(const Numbers& numbers) {
+  constexpr unsigned ChannelsByColourType[] = {1, 1, 3, 1, 2, 1, 4};
+  const unsigned colourType = numbers.At(25, 1);
+  const unsigned channels =
+      colourType < std::size(ChannelsByColourType) ? ChannelsByColourType[colourType] : 1;
+  return std::max(1U, numbers.At(24, 1) * channels);
+}
+
 bool InspectPng(ImageFile& file) {
-  constexpr std::uint32_t EndChunk = 0x49454E44;  // "IEND"
+  constexpr std::uint32_t DataChunk = 0x49444154;  // "IDAT"
+  constexpr std::uint32_t EndChunk = 0x49454E44;   // "IEND"
+  // Deflate makes at most 1032 bytes of one.
+  constexpr std::uint64_t MaxExpansion = 1032;
   const Numbers numbers{file.bytes};
+  std::uint64_t dataBytes = 0;
   for (std::uint64_t at = 8; at < file.bytes.size(); at += 12 + std::uint64_t{numbers.At(at, 4)}) {
-    if (numbers.At(at + 4, 4) == EndChunk) return true;
+    const std::uint32_t type = numbers.At(at + 4, 4);
+    if (type == DataChunk) dataBytes += numbers.At(at, 4);
+    if (type != EndChunk) continue;
+    file.maxPixels = MaxExpansion * dataBytes * 8 / PngBitsPerPixel(numbers);
+    file.needsEveryRow = true;
+    return true;
   }
   return false;
 }
@@ -130,6 +148,9 @@ bool InspectBmp(ImageFile& file) {
 }
 
 bool InspectGif(ImageFile& file) {
+  // A code has two bits or more, and stands for 4096 pixels at most.
+  constexpr std::uint64_t MaxPixelsPerByte = 4096 * 8 / 2;
+  file.maxPixels = MaxPixelsPerByte * file.bytes.size();
   const Numbers numbers{file.bytes, false};
   const auto paletteSize = [&](std::size_t flagsAt) {
     const unsigned flags = numbers.At(flagsAt, 1);

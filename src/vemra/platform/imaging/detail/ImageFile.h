@@ -20,6 +20,8 @@ struct ImageFile {
   bool isPremultiplied = false;
   /// The most that a file of this length can describe.
   std::uint64_t maxPixels = UINT64_MAX;
+  /// Whether the codec reports success also when the data ends before the last row.
+  bool needsEveryRow = false;
 };
 
 /// Reads the whole stream. Raises when it is of no known format, or visibly cut off: the codecs

@@ -1,0 +1,177 @@
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <functional>
+
+#include "export/MovieSupport.h"
+#include "support/Expect.h"
+#include "support/FailingStream.h"
+#include "vemra/layers/DXPlaceholderLayer.h"
+#include "vemra/module/DXSetup.h"
+#include "vemra/platform/media/MediaTypes.h"
+
+namespace VemraDX::test {
+namespace {
+
+using Clips = std::vector<std::shared_ptr<TestClip>>;
+
+// Every way in which a clip can fail or be cancelled, for each kind of clip: whatever happens, the
+// export ends soon, with the failure or as cancelled, and leaves a movie that plays.
+class MovieFailures : public ::testing::Test {
+ protected:
+  struct Kind {
+    const char* name;
+    bool hasFiles;
+    std::function<std::shared_ptr<TestClip>()> make;
+  };
+
+  MovieFailures() {
+    const auto make = [this](std::string video, std::string audio) {
+      auto clip = std::make_shared<TestClip>();
+      clip->start = 0.5;
+      clip->end = 1.5;
+      clip->video = std::move(video);
+      clip->audio = std::move(audio);
+      return clip;
+    };
+    kinds = {{"layers", false, [=] { return make({}, {}); }},
+             {"audio track", true, [=, this] { return make({}, sound); }},
+             {"video", true, [=, this] { return make(video, {}); }},
+             {"video and track", true, [=, this] { return make(video, sound); }}};
+  }
+
+  // After a good clip, so that something has been written; in a movie with sound unless only
+  // layers are there.
+  Clips Movie(const std::shared_ptr<TestClip>& failing, bool withSound = false) const {
+    auto first = std::make_shared<TestClip>();
+    if (withSound) first->audio = sound;
+    return {first, failing};
+  }
+
+  // Ends the export, and checks what it left.
+  void ExpectEnd(const MovieRun& run, HRESULT expected, const std::string& what,
+                 bool isPlayable = true) {
+    ASSERT_TRUE(run.action->WaitFor(Deadline)) << what << " never ended";
+    EXPECT_EQ(run.action->ErrorCode(), expected) << what;
+    if (isPlayable) {
+      EXPECT_THAT(ProbeVideo(movie), ::testing::StartsWith("h264,Main,1280,720,30/1,")) << what;
+    }
+  }
+
+  MovieRun Start(const Clips& clips) {
+    return StartMovie(clips, OpenFileStream(movie, FileAccessMode::Create));
+  }
+
+  const std::shared_ptr<DXSetup> setup = DXSetup::GetInstance();
+  const TempFolder folder;
+  const std::string movie = folder / "movie.mp4";
+  const std::string video =
+      MakeVideo(folder / "video.mp4", {.frames = 60, .sound = Tone{.seconds = 2}.Source()});
+  const std::string sound = MakeSound(folder / "sound.wav", Tone{.seconds = 2}.Source());
+  std::vector<Kind> kinds;
+  std::vector<std::shared_ptr<FailingStream>> streams;
+};
+
+TEST_F(MovieFailures, AHostFailureEndsTheExport) {
+  for (const Kind& kind : kinds) {
+    for (const bool inFiles : {false, true}) {
+      if (inFiles && !kind.hasFiles) continue;
+      auto clip = kind.make();
+      (inFiles ? clip->fileOutcome : clip->layersOutcome) = HostOutcome::Fail;
+      ExpectEnd(Start(Movie(clip, true)), TestClip::HostError,
+                std::string(kind.name) + (inFiles ? ", file" : ", layers"));
+    }
+  }
+}
+
+TEST_F(MovieFailures, AHostOperationThatNeverEndsIsCancelled) {
+  for (const Kind& kind : kinds) {
+    auto clip = kind.make();
+    clip->layersOutcome = HostOutcome::Never;
+    const MovieRun run = Start(Movie(clip, true));
+    ASSERT_TRUE(WaitUntil([&] { return run.progress->Count(1) >= 30; }));
+    run.action->Cancel();
+    ExpectEnd(run, E_CANCELED, kind.name);
+  }
+}
+
+TEST_F(MovieFailures, GarbageOrAnUnreadyLayerFailsTheExport) {
+  const std::string garbage = folder / "garbage.mp4";
+  WriteFile(garbage, std::vector<std::uint8_t>(5000, 'x'));
+  for (const Kind& kind : kinds) {
+    auto pending = kind.make();
+    pending->layers = [](const auto&) {
+      return DXLayerList{DXPlaceholderLayer::CreateInstance(true, L"pending")};
+    };
+    ExpectEnd(Start(Movie(pending, true)), E_FAIL, std::string(kind.name) + ", pending layer");
+    if (!kind.hasFiles) continue;
+    auto spoilt = kind.make();
+    if (!spoilt->video.empty()) spoilt->video = garbage;
+    if (!spoilt->audio.empty()) spoilt->audio = garbage;
+    ExpectEnd(Start(Movie(spoilt, true)), MF_E_UNSUPPORTED_BYTESTREAM_TYPE,
+              std::string(kind.name) + ", garbage");
+  }
+}
+
+// A file that cannot be read to its end fails its clip, though the other task of the clip is
+// cancelled on the way.
+TEST_F(MovieFailures, AReadFailureWinsOverTheCancellationThatItCauses) {
+  for (const Kind& kind : kinds) {
+    if (!kind.hasFiles) continue;
+    // The reads of a whole export, and then one that fails halfway through them.
+    std::atomic<int> reads{0};
+    int firstFailing = FailingStream::Never;
+    auto clip = kind.make();
+    clip->open = [&](const std::string& path) {
+      auto stream = std::make_shared<FailingStream>(ReadFile(path));
+      stream->firstFailingRead = firstFailing;
+      streams.push_back(stream);
+      return stream;
+    };
+    Start(Movie(clip, true)).action->Get();
+    for (const auto& stream : streams) reads += stream->reads;
+    streams.clear();
+    firstFailing = reads / 2;
+    ExpectEnd(Start(Movie(clip, true)), FailingStream::ReadError, kind.name);
+    streams.clear();
+  }
+}
+
+TEST_F(MovieFailures, ACancelInAClipLeavesAPlayableMovie) {
+  for (const Kind& kind : kinds) {
+    const MovieRun run = Start(Movie(kind.make(), true));
+    // Into the second clip.
+    ASSERT_TRUE(WaitUntil([&] { return run.progress->Count(1) >= 40; }));
+    run.action->Cancel();
+    ExpectEnd(run, E_CANCELED, kind.name);
+    EXPECT_EQ(DecodeComplaints(movie), "") << kind.name;
+  }
+}
+
+TEST_F(MovieFailures, AFailingOutputStreamFailsTheExport) {
+  const Clips clips = Movie(kinds[3].make(), true);
+  const auto counting = std::make_shared<FailingStream>();
+  StartMovie(clips, counting).action->Get();
+  const int writes = counting->writes;
+  ASSERT_GT(writes, 3);
+  // In the header, amid the pictures, and in the index at the end.
+  for (const int failing : {0, writes / 2, writes - 1}) {
+    const auto stream = std::make_shared<FailingStream>();
+    stream->firstFailingWrite = failing;
+    ExpectEnd(StartMovie(clips, stream), FailingStream::WriteError,
+              "write " + std::to_string(failing), false);
+  }
+}
+
+TEST_F(MovieFailures, ClipTimesThatCannotBeTimedAreRefused) {
+  for (const double time : {std::nan(""), 1e300, -HUGE_VAL}) {
+    auto clip = std::make_shared<TestClip>();
+    clip->end = time;
+    const MovieRun run = StartMovie({clip}, std::make_shared<InMemoryRandomAccessStream>());
+    ExpectEnd(run, E_INVALIDARG, std::to_string(time), false);
+  }
+  EXPECT_RAISES(E_INVALIDARG, DXMovieMaker::CreateInstance()->Add(nullptr));
+}
+
+}  // namespace
+}  // namespace VemraDX::test
