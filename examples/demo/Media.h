@@ -9,6 +9,7 @@ struct Media {
   std::filesystem::path picture;
   std::filesystem::path document;
   std::filesystem::path sound;
+  std::filesystem::path video;
 };
 
 /// Makes them in `folder`, which is created when missing.

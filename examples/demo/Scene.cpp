@@ -15,6 +15,9 @@ constexpr Color Highlight{255, 255, 215, 0};
 constexpr Color Hand{170, 90, 60, 230};
 constexpr double ZoomSeconds = 0.8;
 constexpr double PointerDelay = 0.15;
+// A layer that never gets ready holds back every frame, and the panel does not report that.
+constexpr std::chrono::seconds FrameTimeout{30};
+const std::string Within = " within " + std::to_string(FrameTimeout.count()) + " s";
 
 std::shared_ptr<DXImageSource> LoadImage(const std::filesystem::path& path) {
   return DXImageSource::CreateFromStreamAsync(OpenFileStream(path))->Get();
@@ -60,7 +63,8 @@ Scene::Scene(DXVSyncPanel& panel, const Media& media, LatestFrame latestFrame, d
   panel.AddLayer(pointer);
 
   timeline.WaitAt(
-      0, [&panel] { return panel.IsFirstFrameRendered(); }, "the panel showed nothing");
+      0, [&panel] { return panel.IsFirstFrameRendered(); }, "the panel showed nothing" + Within,
+      FrameTimeout);
   Finale(DocumentAct(PictureAct(0)));
 }
 
@@ -69,43 +73,42 @@ double Scene::PictureAct(double start) {
   CaptionAt(start, L"A picture, drawn off screen and saved as JPEG");
   ShowAt(start, DXInstantImageLayer::CreateInstance(transit, picture, {}, WholeCanvas),
          "the picture");
-  PointAt(start + 0.5, Line({250, 200}, {760, 330}), 0.9);
+  PointAt(start + 0.4, Line({250, 200}, {760, 330}), 0.9);
   DrawAt(
-      start + 1.6, 1.4, [this] { ink->BeginPenStroke(Red, 7); },
+      start + 1.4, 1.3, [this] { ink->BeginPenStroke(Red, 7); },
       Ellipse({870, 360}, 150, 135, 1.1F));
-  return start + 4;
+  timeline.At(start + 3.5, [this] {
+    pictureInk = ink->GetDataSet();
+    ink->EraseAll();
+  });
+  return start + 3.5;
 }
 
 double Scene::DocumentAct(double start) {
   const auto document = LoadDocument(media.document);
-  timeline.At(start, [this] {
-    pictureInk = ink->GetDataSet();
-    ink->EraseAll();
-  });
   CaptionAt(start, L"A PDF page, written by hand: vectors and text");
   ShowAt(start, DXPdfPageLayer::CreateInstance(transit, document, 0), "the PDF page");
   DrawAt(
       start + 0.6, 1, [this] { ink->BeginMarkerStroke(Highlight, 26); },
       Line({62, 184}, {668, 184}));
-  ZoomAt(start + 2, 2, {960, 410});
-  PointAt(start + 2.9, Line({900, 520}, {1133, 330}), 0.6);
+  ZoomAt(start + 1.8, 2, {960, 410});
+  PointAt(start + 2.6, Line({900, 520}, {1133, 330}), 0.6);
   DrawAt(
-      start + 3.6, 1.1, [this] { ink->BeginPenStroke(Red, 12); },
-      Ellipse({1133, 252}, 80, 44, 1.1F));
-  ZoomAt(start + 5, 1, {Canvas.Width / 2, Canvas.Height / 2});
-  return start + 6;
+      start + 3.2, 1, [this] { ink->BeginPenStroke(Red, 12); }, Ellipse({1133, 252}, 80, 44, 1.1F));
+  ZoomAt(start + 4.3, 1, {Canvas.Width / 2, Canvas.Height / 2});
+  return start + 5.2;
 }
 
 void Scene::Finale(double start) {
   const Layer star =
       PathIn(transit, {1130, 8, 110, 95}, StarMarkup, {255, 255, 200, 40}, {255, 255, 255, 255}, 2);
-  CaptionAt(start, L"Picture, PDF, text, path, ink and pointer replay: one panel");
+  CaptionAt(start, L"Picture, video, PDF, text, path, ink and pointer: one panel");
   timeline.At(start, [this, star] {
     panel.AddLayer(star);
     NoteChange();
   });
   PointAt(start + 0.3, Line({1000, 120}, {180, 490}), 0.9);
-  WaitForFrameAt(start + 1.6, "the end");
+  WaitForFrameAt(start + 1.5, "the end");
 }
 
 void Scene::ShowAt(double at, Layer layer, const std::string& what) {
@@ -152,7 +155,7 @@ void Scene::NoteChange() {
 void Scene::WaitForFrameAt(double at, const std::string& what) {
   timeline.WaitAt(
       at, [this] { return latestFrame().pixels != frameAtChange; },
-      "the panel stopped showing frames at " + what);
+      "the panel showed no new frame" + Within + " of " + what, FrameTimeout);
 }
 
 }  // namespace demo

@@ -11,7 +11,7 @@
 
 namespace demo {
 
-/// The scripted scene: the picture, the PDF page and the video in turn, with a caption, ink, a
+/// The scripted scene: the picture and then the PDF page, with a caption, ink, a
 /// pointer and a zoom over them. The panel is to be shown at the canvas's size.
 class Scene {
  public:

@@ -30,7 +30,7 @@ class Timeline {
   /// Holds the clock at `seconds` until `ready` holds. After `limit` of real time, Advance raises
   /// `failure` instead.
   void WaitAt(double seconds, std::function<bool()> ready, std::string failure,
-              std::chrono::seconds limit = std::chrono::seconds(30));
+              std::chrono::seconds limit);
 
   /// Where the last cue ends.
   double Length() const;

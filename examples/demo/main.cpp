@@ -8,6 +8,7 @@
 #include "demo/Media.h"
 #include "demo/Options.h"
 #include "demo/Scene.h"
+#include "demo/SceneMovie.h"
 #include "vemra/VemraDX.h"
 
 namespace demo {
@@ -57,17 +58,20 @@ void Run(const Options& options) {
     return;
   }
   DXSetup::GetInstance()->RegisterDependencyProperties();
-  const Media media = MakeMedia(options.out / "media");
-  std::cout << "Made the media in " << std::filesystem::absolute(options.out / "media").string()
-            << "\n";
+  const std::filesystem::path out = std::filesystem::absolute(options.out);
+  std::cout << "Making the media in " << (out / "media").string() << std::endl;
+  const Media media = MakeMedia(out / "media");
 
+  std::cout << "Playing the scene " << (HasDisplay() ? "in a window" : "off screen") << std::endl;
   const double speed = options.quick ? 3 : 1;
   const auto panel = DXVSyncPanel::CreateInstance();
   const Played played =
       HasDisplay() ? PlayInWindow(panel, media, speed) : PlayOffScreen(panel, media, speed);
-  const auto picture = options.out / "vemra-demo.png";
-  example::SaveFrame(played.lastFrame, picture);
-  std::cout << "Wrote " << std::filesystem::absolute(picture).string() << "\n";
+  example::SaveFrame(played.lastFrame, out / "vemra-demo.png");
+  std::cout << "Wrote " << (out / "vemra-demo.png").string() << std::endl;
+
+  WriteSceneMovie(out / "vemra-demo.mp4", media, played.pictureInk, options.quick);
+  std::cout << "Wrote " << (out / "vemra-demo.mp4").string() << std::endl;
 }
 
 }  // namespace
