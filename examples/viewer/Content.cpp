@@ -45,13 +45,44 @@ Content AddPdfPage(DXVSyncPanel& panel, const Stream& stream, std::uint32_t numb
   return {layer};
 }
 
+Content AddVideo(DXVSyncPanel& panel, const Stream& stream, const Options& options) {
+  const auto video = MediaReader::CreateInstance(stream, MediaStreamFlags::Video);
+  const auto frames = video->CreateVideoStreamReader();
+  const Size size{static_cast<float>(frames->Width()), static_cast<float>(frames->Height())};
+  const auto layer = DXVideoLayer::CreateInstance(panel.GetResourceTransit(), stream, L"", size);
+  // Applied once the media can play, in place of the in point.
+  layer->CurrentSeconds(options.at);
+  panel.AddLayer(layer);
+  return {layer, [layer](char32_t key) {
+            if (key == U' ') layer->IsPlaying(!layer->IsPlaying());
+          }};
+}
+
+// What no image decoder knows may be a video.
+Content AddPicture(DXVSyncPanel& panel, const Stream& stream, const Options& options) {
+  try {
+    return AddImage(panel, stream);
+  } catch (const Exception& failure) {
+    if (failure.HResult() != WINCODEC_ERR_COMPONENTNOTFOUND) throw;
+  }
+  try {
+    return AddVideo(panel, stream, options);
+  } catch (const Exception& failure) {
+    if (failure.HResult() != MF_E_UNSUPPORTED_BYTESTREAM_TYPE &&
+        failure.HResult() != MF_E_INVALIDSTREAMNUMBER) {
+      throw;
+    }
+    throw std::invalid_argument(options.file + " is not an image, a PDF or a video");
+  }
+}
+
 }  // namespace
 
 Content AddContent(DXVSyncPanel& panel, const Options& options) {
   if (options.file.empty()) return AddSheet(panel, options.size);
   const Stream stream = OpenFileStream(options.file);
   if (IsPdf(*stream)) return AddPdfPage(panel, stream, options.page);
-  return AddImage(panel, stream);
+  return AddPicture(panel, stream, options);
 }
 
 }  // namespace viewer

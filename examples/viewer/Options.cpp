@@ -27,12 +27,20 @@ std::uint32_t ToPageNumber(double number) {
   return static_cast<std::uint32_t>(number);
 }
 
+double ToSeconds(double seconds) {
+  // Beyond this a time no longer fits the media's units.
+  if (!(seconds >= 0 && seconds < 9e11))
+    throw std::invalid_argument("--at must be a time from 0 on");
+  return seconds;
+}
+
 }  // namespace
 
 const char* const Usage = R"(Usage: vemra-viewer [FILE] [OPTION...]
 Shows FILE in a window.
 
   --page N            the page of a PDF file (1)
+  --at SECONDS        the time at which a video is shown, paused (0)
   --size WxH          the panel's size in DIPs (1280x720)
   --scale S           pixels per DIP (1)
   --snapshot OUT.png  open no window; write the first frame and exit
@@ -41,6 +49,7 @@ In the window:
   left button         draw
   1 2 3 4 5           pen, brush, line, marker, eraser
   z y x               undo, redo, erase all
+  space               play or pause a video
   wheel               zoom
   right button        pan
   Esc                 close
@@ -54,6 +63,8 @@ Options ParseOptions(example::CommandLine arguments) {
       options.help = true;
     } else if (word == "--page") {
       options.page = ToPageNumber(arguments.NumberOf(word));
+    } else if (word == "--at") {
+      options.at = ToSeconds(arguments.NumberOf(word));
     } else if (word == "--size") {
       options.size = ToSize(arguments.ValueOf(word));
     } else if (word == "--scale") {

@@ -11,6 +11,7 @@ namespace viewer {
 struct Options {
   std::string file;
   std::uint32_t page = 1;
+  double at = 0;
   VemraDX::platform::Size size{1280, 720};
   float scale = 1;
   std::string snapshot;

@@ -24,6 +24,7 @@
 #include "vemra/playback/AudioMeter.h"
 #include "vemra/playback/AudioRenderer.h"
 #include "vemra/playback/DXPlayer.h"
+#include "vemra/playback/DXVideoLayer.h"
 #include "vemra/playback/MediaReader.h"
 #include "vemra/playback/PlayTimeKeeper.h"
 

@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <thread>
 
 #include "support/Expect.h"
+#include "support/MediaFixtures.h"
 #include "support/PdfFile.h"
 #include "support/Picture.h"
 #include "support/Programs.h"
@@ -35,6 +37,30 @@ TEST_F(Viewer, ShowsThePdfPageThatIsAskedFor) {
   EXPECT_EQ(RunCommand(viewer + pdf + " --page 3 2>&1").output,
             "vemra-viewer: there is no page 3; the last is 2\n");
   EXPECT_EQ(RunCommand(viewer + pdf + " --page 0 2>&1").exitCode, 1);
+}
+
+TEST_F(Viewer, ShowsAVideoPausedAtTheTimeAskedForAndSpacePlaysIt) {
+  const std::string video = MakeVideo(folder / "video.mp4", {.frames = 150});
+  EXPECT_EQ(FrameNumber(Snapshot(video)), 0);
+  EXPECT_EQ(FrameNumber(Snapshot(video + " --at 1.3")), 39);
+
+  const VirtualScreen screen;
+  BackgroundProcess process(viewer + video + " --at 1 --size 1920x1080");
+  const auto shown = [] { return FrameNumber(Picture::OfScreen()); };
+  ASSERT_TRUE(WaitUntil([&] { return shown() == 30; }));
+  Shell("xdotool key space");
+  EXPECT_TRUE(WaitUntil([&] { return shown() > 40; }));
+  Shell("xdotool key space");
+  int paused = -1;
+  EXPECT_TRUE(WaitUntil([&] {
+    paused = shown();
+    std::this_thread::sleep_for(300ms);
+    return shown() == paused;
+  }));
+  EXPECT_LT(paused, 100);  // The video goes on to 149.
+  Shell("xdotool key Escape");
+  ASSERT_TRUE(WaitUntil([&] { return process.ExitCode().has_value(); }));
+  EXPECT_EQ(process.ExitCode(), 0);
 }
 
 TEST_F(Viewer, AFailureIsOneLine) {

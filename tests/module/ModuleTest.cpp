@@ -19,7 +19,7 @@ TEST(Module, KnowsEveryPublicClassByName) {
   }
   for (const wchar_t* name :
        {L"DXSetup", L"DXOutput", L"DXResourceTransit", L"DXViewportOrder", L"DXPlayer",
-        L"PlayTimeKeeper", L"AudioRenderer", L"DXColorLayer", L"DXImageLayer"}) {
+        L"PlayTimeKeeper", L"AudioRenderer", L"DXColorLayer", L"DXImageLayer", L"DXVideoLayer"}) {
     EXPECT_EQ(Activate(name), E_NOTIMPL) << name;
   }
   for (const wchar_t* name :
@@ -69,7 +69,7 @@ TEST(SetupDeathTest, RegistersEveryPropertyOnceInItsOrder) {
          {L"IsPlayEnded", L"IsPlaying", L"DurationSeconds", L"CurrentSeconds", L"IsSeeking",
           L"HasAudio", L"Volume", L"IsMuted", L"IsSystemMuted", L"PlayEndedCommand"}},
         {L"DXColorLayer", {L"Color"}},
-        // The video layer's LimitPlayRange, InSeconds and OutSeconds belong here.
+        {L"DXVideoLayer", {L"LimitPlayRange", L"InSeconds", L"OutSeconds"}},
         {L"DXInkLayer", {L"CanUndo", L"CanRedo", L"CanErase", L"IsDrawSuspending", L"Opacity"}},
         {L"DXTextLayer",
          {L"IsVisible", L"ShowOnlyTextPlaceholder", L"Text", L"FontSize", L"FontFamily",

@@ -1,6 +1,7 @@
-// One panel holds every kind of layer while random changes hit it from the UI thread and offscreen
-// renders run beside it. It must never deadlock, and must end showing a picture. Set
-// VEMRA_STRESS_SECONDS for a longer run; the sanitizer builds judge what happens meanwhile.
+// One panel holds every kind of layer while random changes hit it from the UI thread, and movie
+// exports and offscreen renders run beside it. It must never deadlock, and must end showing a
+// picture. Set VEMRA_STRESS_SECONDS for a longer run; the sanitizer builds judge what happens
+// meanwhile.
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <thread>
 
 #include "support/Expect.h"
+#include "support/MediaFixtures.h"
 #include "support/PdfFile.h"
 #include "support/Picture.h"
 #include "support/Programs.h"
@@ -43,8 +45,12 @@ void ReportUsage(Clock::duration elapsed) {
 // Every layer of the panel, and the random changes that can be made to them.
 class Scene {
  public:
-  Scene(const std::shared_ptr<DXVSyncPanel>& panel, const std::string& image)
-      : panel(panel), transit(panel->GetResourceTransit()) {
+  Scene(const std::shared_ptr<DXVSyncPanel>& panel, const std::string& image,
+        const std::string& video)
+      : panel(panel),
+        transit(panel->GetResourceTransit()),
+        movie(
+            DXVideoLayer::CreateInstance(transit, OpenFileStream(video), L"video.mp4", {160, 96})) {
     const auto source = DXImageSource::CreateFromStreamAsync(OpenFileStream(image))->Get();
     const auto document = LoadPdf(MakePdf({{"0 0 1 rg 20 20 160 60 re f"}}));
     color->Color(std::make_shared<SolidColorBrush>(Color{255, 30, 30, 60}));
@@ -52,6 +58,7 @@ class Scene {
     ink->LoadDataSet(InkObjectDataSet::CreateInstance(InkObjectMap::CreateInstance(), 0, Canvas));
     const std::shared_ptr<IDXLayer> layers[] = {
         color,
+        movie,
         DXImageLayer::CreateInstance(transit, source, {0, 0, 0, 0}),
         DXPdfPageLayer::CreateInstance(transit, document, 0),
         text,
@@ -71,8 +78,13 @@ class Scene {
   void RandomChange(std::mt19937& random) {
     const auto pick = [&](int count) { return static_cast<int>(random() % count); };
     const auto coordinate = [&] { return static_cast<float>(pick(400)); };
-    switch (pick(12)) {
+    switch (pick(14)) {
       case 0: color->IsPlaying(!color->IsPlaying()); break;
+      case 9: movie->IsPlaying(!movie->IsPlaying()); break;
+      case 10:
+        movie->CurrentSeconds(pick(20) / 10.0);
+        movie->IsSeeking(pick(2) == 0);
+        break;
       case 1: text->FontSize(8 + pick(60)); break;
       case 2: text->Opacity(pick(11) / 10.0); break;
       case 3: {
@@ -119,6 +131,7 @@ class Scene {
 
   const std::shared_ptr<DXVSyncPanel> panel;
   const std::shared_ptr<DXResourceTransit> transit;
+  const std::shared_ptr<DXVideoLayer> movie;
   const std::shared_ptr<DXColorLayer> color = DXColorLayer::CreateInstance(transit, {400, 300});
   const std::shared_ptr<DXTextLayer> text = DXTextLayer::CreateInstance(transit, {400, 300});
   const std::shared_ptr<DXInkLayer> ink =
@@ -129,18 +142,71 @@ class Scene {
   std::uint64_t now = 0;
 };
 
-// Renders off screen, over and over, until told to stop.
-class OffscreenWork {
+// A video clip with its sound, under a colour layer and an ink layer made by the host.
+class StressClip final : public IDXMovieItem, public IDXMovieVideoItem {
  public:
-  explicit OffscreenWork(const std::string& image) : thread([this, image] { Run(image); }) {}
-  ~OffscreenWork() {
-    done = true;
-    thread.join();
+  explicit StressClip(std::string video) : video(std::move(video)) {}
+
+  double StartTime() override { return 0.3; }
+  double EndTime() override { return 1.2; }
+  bool HasAudioTrack() override { return false; }
+  bool HasVideo() override { return true; }
+  std::shared_ptr<DXHostOperation<DXLayerList>> GetLayersAsync(
+      std::shared_ptr<DXResourceTransit> transit, Size size) override {
+    const auto ink = DXInkLayer::CreateInstance(transit, DXViewportOrder::CreateInstance(size));
+    ink->LoadDataSet(InkObjectDataSet::CreateInstance(InkObjectMap::CreateInstance(), 0, size));
+    ink->BeginLineStroke(Blue, 20);
+    (void)ink->AddPoint({10, 10, 0}, 0);
+    (void)ink->AddPoint({300, 200, 50000}, 0);
+    ink->EndStroke();
+    const auto color =
+        DXInstantColorLayer::CreateInstance(transit, {60, 255, 0, 0}, {8, 8}, {0, 0, 16, 16});
+    return Completed(DXLayerList{color, ink});
   }
-  int Renders() const { return renders; }
+  double Volume() override { return 0.5; }
+  bool IsMuted() override { return false; }
+  std::shared_ptr<DXHostOperation<std::shared_ptr<IStorageFile>>> GetVideoFileAsync() override {
+    return Completed<std::shared_ptr<IStorageFile>>(std::make_shared<StorageFile>(video));
+  }
 
  private:
-  void Run(const std::string& image) {
+  template <class T>
+  static std::shared_ptr<DXHostOperation<T>> Completed(T value) {
+    auto operation = std::make_shared<DXHostOperation<T>>();
+    operation->Complete(std::move(value));
+    return operation;
+  }
+
+  const std::string video;
+};
+
+// Renders off screen and exports movies, over and over, until told to stop. Some exports are
+// cancelled on the way.
+class OffscreenWork {
+ public:
+  OffscreenWork(const std::string& image, const std::string& video)
+      : renders([this, image] { Render(image); }), exports([this, video] { Export(video); }) {}
+  ~OffscreenWork() {
+    done = true;
+    renders.join();
+    exports.join();
+  }
+  int Renders() const { return renderCount; }
+  int Movies() const { return movieCount; }
+
+ private:
+  void Export(const std::string& video) {
+    const auto maker = DXMovieMaker::CreateInstance();
+    maker->Add(std::make_shared<StressClip>(video));
+    maker->Add(std::make_shared<StressClip>(video));
+    for (int run = 0; !done; ++run) {
+      const auto action = maker->MakeMovieAsync(std::make_shared<InMemoryRandomAccessStream>());
+      if (run % 3 == 2) action->Cancel();
+      if (ToHResult([&] { action->Get(); }) == S_OK) ++movieCount;
+    }
+  }
+
+  void Render(const std::string& image) {
     const auto renderer = DXImageRenderer::CreateInstance(160, 90);
     const auto transit = renderer->GetResourceTransit();
     renderer->AddLayer(DXInstantImageLayer::CreateInstance(
@@ -152,26 +218,32 @@ class OffscreenWork {
     for (int size = 1; !done; size = size % 200 + 1) {
       renderer->Resize(size + 10, size + 5);
       renderer->SaveAsPng(std::make_shared<InMemoryRandomAccessStream>());
-      ++renders;
+      ++renderCount;
     }
   }
 
   std::atomic<bool> done = false;
-  std::atomic<int> renders = 0;
-  std::thread thread;
+  std::atomic<int> renderCount = 0;
+  std::atomic<int> movieCount = 0;
+  std::thread renders;
+  std::thread exports;
 };
 
 TEST(SystemStress, EveryLayerSurvivesRandomChangesBesideOffscreenWork) {
   const TempFolder folder;
   const std::string image = folder / "image.jpg";
   Shell("convert -size 64x48 plasma:fractal -seed 3 " + image);
+  static const auto setup = DXSetup::GetInstance();
+  const std::string video =
+      MakeVideo(folder / "video.mp4", {.frames = 45, .sound = Tone{.seconds = 1.5}.Source()});
   const auto display = std::make_shared<HeadlessDisplay>(Size{400, 300}, 1, 500);
   const auto panel = DXVSyncPanel::CreateInstance();
-  Scene scene(panel, image);
+  panel->VideoSupporting(true);
+  Scene scene(panel, image, video);
   panel->Parent(display);
 
   std::mt19937 random(11);
-  const OffscreenWork offscreen(image);
+  const OffscreenWork offscreen(image, video);
   const auto start = Clock::now();
   const auto runTime = RunTime();
   auto nextReport = start + std::chrono::seconds(30);
@@ -205,6 +277,7 @@ TEST(SystemStress, EveryLayerSurvivesRandomChangesBesideOffscreenWork) {
       },
       60s));
   EXPECT_GT(offscreen.Renders(), 0);
+  EXPECT_GT(offscreen.Movies(), 0);
   panel->Parent(nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include "vemra/layers/DXColorLayer.h"
 #include "vemra/layers/DXTextLayer.h"
 #include "vemra/platform/media/MediaFoundation.h"
+#include "vemra/playback/DXVideoLayer.h"
 
 namespace VemraDX {
 
@@ -25,7 +26,7 @@ void DXSetup::RegisterDependencyProperties() {
   DXVSyncPanel::RegisterDependencyProperties();
   DXPlayer::RegisterDependencyProperties();
   DXColorLayer::RegisterDependencyProperties();
-  // The video layer's three properties come here, between the colour layer's and the ink layer's.
+  DXVideoLayer::RegisterDependencyProperties();
   DXInkLayer::RegisterDependencyProperties();
   DXTextLayer::RegisterDependencyProperties();
 }

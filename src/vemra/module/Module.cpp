@@ -53,6 +53,7 @@ const ClassTable& PublicClasses() {
       Entry<AudioMeter>(),
       Entry<AudioRenderer>(),
       Entry<DXPlayer>(),
+      Entry<DXVideoLayer>(),
       Entry<PlayTimeKeeper>(),
       Entry<MediaReader>(),
       Entry<VideoFrame>(),

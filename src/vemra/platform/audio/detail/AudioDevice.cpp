@@ -135,4 +135,9 @@ bool AudioDevice::IsLost() const {
   return stream->IsLost();
 }
 
+void ForgetThreadAudioState() {
+  // SDL keeps its error text per thread, and frees it by itself only on threads that it made.
+  SDL_TLSCleanup();
+}
+
 }  // namespace VemraDX::platform::detail

@@ -39,4 +39,8 @@ class AudioDevice {
   std::shared_ptr<Stream> stream;
 };
 
+/// Frees what opening devices left behind for the calling thread. A thread of our own that opens
+/// devices calls it before it ends; pool threads need not.
+void ForgetThreadAudioState();
+
 }  // namespace VemraDX::platform::detail

@@ -1,0 +1,349 @@
+#include "vemra/playback/DXVideoLayer.h"
+
+#include "vemra/playback/AudioRenderer.h"
+
+namespace VemraDX {
+namespace {
+
+std::wstring UpToFirstNull(const std::wstring& text) {
+  return text.substr(0, text.find(L'\0'));
+}
+
+// Seconds that do not fit the media's units are refused rather than cast.
+double ValidSeconds(double seconds) {
+  (void)SecondsToTimeSpan(seconds);
+  return seconds;
+}
+
+SizeU TextureSize(Size size) {
+  return {static_cast<std::uint32_t>(size.Width), static_cast<std::uint32_t>(size.Height)};
+}
+
+}  // namespace
+
+std::shared_ptr<DXVideoLayer> DXVideoLayer::CreateInstance(
+    const std::shared_ptr<DXResourceTransit>& transit,
+    const std::shared_ptr<IRandomAccessStream>& stream, const std::wstring& sourceUrl, Size size) {
+  return std::make_shared<DXVideoLayer>(Key{}, transit, stream, sourceUrl, size);
+}
+
+DXVideoLayer::DXVideoLayer(Key, const std::shared_ptr<DXResourceTransit>& transit,
+                           const std::shared_ptr<IRandomAccessStream>& stream,
+                           const std::wstring& sourceUrl, Size size)
+    : resources(ResourcesOf(transit)),
+      videoResources(*Query<IDXVideoResources>(resources, "A video needs a panel's resources")),
+      baseSize(size),
+      sourceUrl(UpToFirstNull(sourceUrl)),
+      byteStream(MFCreateMFByteStreamOnStreamEx(stream)) {}
+
+void DXVideoLayer::RegisterDependencyProperties() {
+  LimitPlayRangeProperty();
+  InSecondsProperty();
+  OutSecondsProperty();
+}
+
+const DependencyProperty<bool>& DXVideoLayer::LimitPlayRangeProperty() {
+  static const auto& property =
+      DependencyProperty<bool>::Register<DXVideoLayer>(L"LimitPlayRange", false);
+  return property;
+}
+
+const DependencyProperty<double>& DXVideoLayer::InSecondsProperty() {
+  static const auto& property =
+      DependencyProperty<double>::Register<DXVideoLayer>(L"InSeconds", 0.0);
+  return property;
+}
+
+const DependencyProperty<double>& DXVideoLayer::OutSecondsProperty() {
+  static const auto& property =
+      DependencyProperty<double>::Register<DXVideoLayer>(L"OutSeconds", 0.0);
+  return property;
+}
+
+std::shared_ptr<IDXViewportOrderLayer> DXVideoLayer::CreateLayer(
+    const std::shared_ptr<DXResourceTransit>&) {
+  throw Exception(E_NOTIMPL, "A video layer cannot be copied to other resources");
+}
+
+// Device objects and the engine
+
+void DXVideoLayer::ReleaseDeviceResources() {
+  std::shared_ptr<IMFMediaEngine> engine;
+  {
+    const std::lock_guard guard(lock);
+    isOpen = hasFrame = frameReady = canPlay = false;
+    engine = engineHost.Detach();
+    ++engineCount;
+    texture.reset();
+    bitmap.reset();
+  }
+  // Waits for the engine's thread, which may be waiting for `lock`.
+  if (engine) engine->Shutdown();
+}
+
+void DXVideoLayer::CreateDeviceResources() {
+  const std::lock_guard guard(lock);
+  CreateVideoResources();
+}
+
+void DXVideoLayer::EnsureDeviceResources() {
+  const std::lock_guard guard(lock);
+  if (!isOpen) CreateVideoResources();
+}
+
+void DXVideoLayer::CreateVideoResources() {
+  if (!resources->IsReady()) return;
+  hasFrame = frameReady = canPlay = false;
+  texture.reset();
+  bitmap.reset();
+  CreateTextureAndBitmap();
+  if (!engineHost.ready) {
+    ThrowIfFailed(engineHost.Create(videoResources.GetDxgiDeviceManager(), Share(this)),
+                  "Cannot make a media engine");
+    ThrowIfFailed(engineHost.SetMuted(IsSystemMuted() || IsMuted()), "Cannot mute the video");
+    ThrowIfFailed(engineHost.SetVolume(Volume()), "Cannot set the video's volume");
+  }
+  engineHost.mediaEngineEx->SetSourceFromByteStream(byteStream, sourceUrl);
+  isOpen = true;
+}
+
+// The engine converts its pictures straight into the texture, which the bitmap draws from.
+void DXVideoLayer::CreateTextureAndBitmap() {
+  std::shared_ptr<ID3DDeviceHandle> handle;
+  ThrowIfFailed(videoResources.AcquireDeviceHandle(handle), "Cannot use the graphics device");
+  texture = handle->GetDevice().CreateTexture2D(TextureSize(baseSize));
+  bitmap = resources->GetDeviceContext().CreateBitmapFromDxgiSurface(
+      texture, {.alphaMode = D2D1_ALPHA_MODE_IGNORE, .dpi = {DefaultDpi, DefaultDpi}});
+}
+
+IMFMediaEngine& DXVideoLayer::Engine() const {
+  if (!engineHost.ready) throw Exception(E_NOT_VALID_STATE, "The video has no media engine");
+  return *engineHost.mediaEngine;
+}
+
+// Passes
+
+bool DXVideoLayer::IsDirty(double) {
+  const std::lock_guard guard(lock);
+  if (!resources->IsReady() || !isOpen) return false;
+  // The engine's first picture is of where it loaded, and is not shown: the seek that the
+  // can-play notice makes brings the first one.
+  if (canPlay && engineHost.ready && engineHost.mediaEngine->HasVideo()) {
+    std::int64_t presentationTime = 0;
+    if (engineHost.mediaEngine->OnVideoStreamTick(presentationTime) == S_OK) frameReady = true;
+  }
+  if (playing) audio.Pump(lastTime);
+  return frameReady;
+}
+
+bool DXVideoLayer::Update(DXDrawParams params) {
+  const std::lock_guard guard(lock);
+  if (!resources->IsReady() || !isOpen || !engineHost.ready ||
+      !engineHost.mediaEngine->HasVideo()) {
+    return false;
+  }
+  drawParams = params;
+  if (!frameReady) return hasFrame;
+  const SizeU size = texture->pixels->Size();
+  const MFVideoNormalizedRect whole{0, 0, 1, 1};
+  const RECT destination{0, 0, static_cast<std::int32_t>(size.width),
+                         static_cast<std::int32_t>(size.height)};
+  const MFARGB border{};
+  if (Failed(engineHost.mediaEngine->TransferVideoFrame(*texture, &whole, destination, &border))) {
+    return false;
+  }
+  frameReady = false;
+  hasFrame = true;
+  return true;
+}
+
+void DXVideoLayer::Draw() {
+  const std::lock_guard guard(lock);
+  if (!resources->IsReady() || !isOpen || !hasFrame) return;
+  ID2D1DeviceContext& context = resources->GetDeviceContext();
+  context.SetTransform(drawParams.Matrix());
+  const Rect fitted = GetFitRect(resources->GetWidth(), resources->GetHeight());
+  context.DrawBitmap(*bitmap, RectToD2DRect(fitted), 1.0F);
+}
+
+// Playback control
+
+void DXVideoLayer::OnIsPlayingChanged(const DependencyPropertyChangedEventArgs<bool>& args) {
+  if (args.NewValue) {
+    if (isOpen) Play();
+  } else {
+    // Also while closed, or the attached track would sound once the layer is open again.
+    Pause();
+  }
+}
+
+void DXVideoLayer::Pause() {
+  const std::lock_guard guard(lock);
+  if (!playing) return;
+  playing = false;
+  audio.Stop();
+  if (engineHost.ready) (void)ToHResult([&] { engineHost.mediaEngine->Pause(); });
+}
+
+void DXVideoLayer::OnCurrentSecondsChanged(const DependencyPropertyChangedEventArgs<double>& args) {
+  // While playing, the changes are the layer's own reports.
+  if (isOpen && IsPlaying()) return;
+  pendingSeek = true;
+  seekTarget = args.NewValue;
+  if (isOpen) ApplyPendingSeek();
+}
+
+void DXVideoLayer::OnIsSeekingChanged(const DependencyPropertyChangedEventArgs<bool>& args) {
+  if (!args.NewValue) return;
+  seekTarget = CurrentSeconds();
+  pendingSeek = true;
+  ApplyPendingSeek();
+}
+
+void DXVideoLayer::OnVolumeChanged(const DependencyPropertyChangedEventArgs<double>& args) {
+  if (isOpen) ThrowIfFailed(engineHost.SetVolume(args.NewValue), "Cannot set the video's volume");
+}
+
+void DXVideoLayer::OnIsMutedChanged(const DependencyPropertyChangedEventArgs<bool>& args) {
+  ApplyMute(args.NewValue || IsSystemMuted());
+}
+
+void DXVideoLayer::OnIsSystemMutedChanged(const DependencyPropertyChangedEventArgs<bool>& args) {
+  ApplyMute(args.NewValue || IsMuted());
+}
+
+void DXVideoLayer::ApplyMute(bool muted) {
+  if (isOpen) ThrowIfFailed(engineHost.SetMuted(muted), "Cannot mute the video");
+}
+
+void DXVideoLayer::OnSetAudioSource(const std::shared_ptr<IRandomAccessStream>& stream,
+                                    double startOffsetSeconds) {
+  // Opening the track reads its stream, which is better done outside the lock.
+  auto track = AudioRenderer::CreateInstance(stream, startOffsetSeconds);
+  const std::lock_guard guard(lock);
+  audio.Attach(std::move(track));
+}
+
+void DXVideoLayer::OnClearAudioSource() {
+  const std::lock_guard guard(lock);
+  audio.Clear();
+}
+
+void DXVideoLayer::ApplyPendingSeek() {
+  SeekToPendingTarget();
+  IsPlayEnded(false);
+}
+
+void DXVideoLayer::SeekToPendingTarget() {
+  if (!canPlay || !pendingSeek) return;
+  pendingSeek = false;
+  Engine().SetCurrentTime(ValidSeconds(seekTarget));
+}
+
+void DXVideoLayer::Play() {
+  if (StartEngine()) IsPlayEnded(false);  // Outside the lock: an observer may change the panel.
+}
+
+bool DXVideoLayer::StartEngine() {
+  const std::lock_guard guard(lock);
+  if (!isOpen || playing || !canPlay || !IsPlaying()) return false;
+  SeekToPendingTarget();
+  double start = engineHost.ready ? engineHost.mediaEngine->GetCurrentTime() : 0;
+  const double in = InSeconds();
+  const double out = OutSeconds();
+  if (LimitPlayRange()) {
+    if (start < in || start >= out) {
+      Engine().SetCurrentTime(ValidSeconds(in));
+      start = in;
+    }
+    (void)ToHResult([&] { engineHost.mediaEngineEx->SetTimelineMarkerTimer(out); });
+  } else if (start > out) {
+    (void)ToHResult([&] { engineHost.mediaEngineEx->CancelTimelineMarkerTimer(); });
+  } else {
+    (void)ToHResult([&] { engineHost.mediaEngineEx->SetTimelineMarkerTimer(out); });
+  }
+  Engine().Play();
+  playing = true;
+  // The track starts from here, and not from the last report, which may be far away.
+  lastTime = start;
+  return true;
+}
+
+// Media events
+
+void DXVideoLayer::OnMediaEngineEvent(std::uint32_t event, std::uint64_t, std::uint32_t) {
+  switch (event) {
+    case MF_MEDIA_ENGINE_EVENT_LOADEDMETADATA:
+      return PostForThisEngine(&DXVideoLayer::OnLoadedMetadata);
+    case MF_MEDIA_ENGINE_EVENT_CANPLAY: return PostForThisEngine(&DXVideoLayer::OnCanPlay);
+    case MF_MEDIA_ENGINE_EVENT_TIMEUPDATE: return PostForThisEngine(&DXVideoLayer::OnTimeUpdate);
+    case MF_MEDIA_ENGINE_EVENT_ENDED: return PostForThisEngine(&DXVideoLayer::OnPlaybackEnded);
+    case MF_MEDIA_ENGINE_EVENT_TIMELINE_MARKER: return OnTimelineMarker();
+    default: return;  // Errors too: the layer shows no new pictures.
+  }
+}
+
+void DXVideoLayer::OnTimelineMarker() {
+  {
+    const std::lock_guard guard(lock);
+    if (!isOpen || !playing) return;
+    playing = false;
+    audio.Stop();
+    if (engineHost.ready) (void)ToHResult([&] { engineHost.mediaEngine->Pause(); });
+  }
+  PostForThisEngine(&DXVideoLayer::OnPlaybackEnded);
+}
+
+void DXVideoLayer::PostForThisEngine(void (DXVideoLayer::*handler)()) {
+  PostToUiThread([this, handler, engine = engineCount.load()] {
+    if (engine == engineCount) (this->*handler)();
+  });
+}
+
+void DXVideoLayer::OnLoadedMetadata() {
+  if (!isOpen) return;
+  DurationSeconds(engineHost.ready ? engineHost.mediaEngine->GetDuration() : 0);
+  SetHasAudio(engineHost.ready && engineHost.mediaEngine->HasAudio());
+}
+
+void DXVideoLayer::OnCanPlay() {
+  if (!isOpen) return;
+  if (!pendingSeek) {
+    // The engine starts where it likes; this shows the in point also when CurrentSeconds is at
+    // it already, so that no change of the property would ask for it.
+    CurrentSeconds(InSeconds());
+    seekTarget = InSeconds();
+    pendingSeek = true;
+  }
+  {
+    // With the seek, so that no pass takes a picture between the two.
+    const std::lock_guard guard(lock);
+    canPlay = true;
+    SeekToPendingTarget();
+  }
+  IsPlayEnded(false);
+  Play();
+}
+
+void DXVideoLayer::OnTimeUpdate() {
+  if (!isOpen || !IsPlaying()) return;
+  const double time = engineHost.ready ? engineHost.mediaEngine->GetCurrentTime() : 0;
+  {
+    const std::lock_guard guard(lock);
+    if (time == lastTime) return;
+    // A jump back is a seek or a loop; the track follows it. It goes on by itself after a jump
+    // forward.
+    if (time < lastTime && playing) audio.Restart(time);
+    lastTime = time;
+  }
+  CurrentSeconds(time);
+}
+
+void DXVideoLayer::OnPlaybackEnded() {
+  if (!isOpen) return;
+  pendingSeek = true;
+  seekTarget = InSeconds();
+  RaisePlayEnded();
+}
+
+}  // namespace VemraDX
