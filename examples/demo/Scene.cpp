@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "demo/Animation.h"
 #include "vemra/VemraDX.h"
 
 namespace demo {
@@ -65,7 +66,7 @@ Scene::Scene(DXVSyncPanel& panel, const Media& media, LatestFrame latestFrame, d
   timeline.WaitAt(
       0, [&panel] { return panel.IsFirstFrameRendered(); }, "the panel showed nothing" + Within,
       FrameTimeout);
-  Finale(DocumentAct(PictureAct(0)));
+  Finale(DocumentAct(VideoAct(PictureAct(0))));
 }
 
 double Scene::PictureAct(double start) {
@@ -82,6 +83,17 @@ double Scene::PictureAct(double start) {
     ink->EraseAll();
   });
   return start + 3.5;
+}
+
+// The video plays with its sound as soon as it can. Until its first picture has arrived the panel
+// shows nothing new, and the scene waits.
+double Scene::VideoAct(double start) {
+  const auto video = DXVideoLayer::CreateInstance(transit, OpenFileStream(media.video),
+                                                  media.video.wstring(), Canvas);
+  video->IsPlaying(true);
+  CaptionAt(start, L"A video with sound, made by the movie maker");
+  ShowAt(start, video, "the video");
+  return start + AnimationSeconds;
 }
 
 double Scene::DocumentAct(double start) {

@@ -11,8 +11,8 @@
 
 namespace demo {
 
-/// The scripted scene: the picture and then the PDF page, with a caption, ink, a
-/// pointer and a zoom over them. The panel is to be shown at the canvas's size.
+/// The scripted scene: the picture, the video and the PDF page in turn, with a caption, ink, a
+/// pointer and a zoom over them. The panel is to be shown at the canvas's size, with video support.
 class Scene {
  public:
   using LatestFrame = std::function<VemraDX::platform::Frame()>;
@@ -30,6 +30,7 @@ class Scene {
  private:
   // Each adds its cues from `start` on, and answers where it ends.
   double PictureAct(double start);
+  double VideoAct(double start);
   double DocumentAct(double start);
   void Finale(double start);
 

@@ -65,6 +65,7 @@ void Run(const Options& options) {
   std::cout << "Playing the scene " << (HasDisplay() ? "in a window" : "off screen") << std::endl;
   const double speed = options.quick ? 3 : 1;
   const auto panel = DXVSyncPanel::CreateInstance();
+  panel->VideoSupporting(true);  // for the video that the scene plays
   const Played played =
       HasDisplay() ? PlayInWindow(panel, media, speed) : PlayOffScreen(panel, media, speed);
   example::SaveFrame(played.lastFrame, out / "vemra-demo.png");
