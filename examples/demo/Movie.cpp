@@ -1,19 +1,14 @@
 #include "demo/Movie.h"
 
+#include "common/Completed.h"
 #include "vemra/VemraDX.h"
 
 namespace demo {
 namespace {
 
 using namespace VemraDX;
+using example::Completed;
 using FileOperation = DXHostOperation<std::shared_ptr<IStorageFile>>;
-
-template <class T>
-std::shared_ptr<DXHostOperation<T>> Completed(T value) {
-  auto operation = std::make_shared<DXHostOperation<T>>();
-  operation->Complete(std::move(value));
-  return operation;
-}
 
 std::shared_ptr<FileOperation> FileAt(const std::filesystem::path& path) {
   return Completed<std::shared_ptr<IStorageFile>>(std::make_shared<StorageFile>(path));
