@@ -186,10 +186,13 @@ class OffscreenWork {
  public:
   OffscreenWork(const std::string& image, const std::string& video)
       : renders([this, image] { Render(image); }), exports([this, video] { Export(video); }) {}
-  ~OffscreenWork() {
+  ~OffscreenWork() { Finish(); }
+
+  /// Lets the work in progress end, and waits for it.
+  void Finish() {
     done = true;
-    renders.join();
-    exports.join();
+    if (renders.joinable()) renders.join();
+    if (exports.joinable()) exports.join();
   }
   int Renders() const { return renderCount; }
   int Movies() const { return movieCount; }
@@ -243,7 +246,7 @@ TEST(SystemStress, EveryLayerSurvivesRandomChangesBesideOffscreenWork) {
   panel->Parent(display);
 
   std::mt19937 random(11);
-  const OffscreenWork offscreen(image, video);
+  OffscreenWork offscreen(image, video);
   const auto start = Clock::now();
   const auto runTime = RunTime();
   auto nextReport = start + std::chrono::seconds(30);
@@ -276,6 +279,7 @@ TEST(SystemStress, EveryLayerSurvivesRandomChangesBesideOffscreenWork) {
                Picture(*frame.pixels).BoundsOfContent().Width > 0;
       },
       60s));
+  offscreen.Finish();
   EXPECT_GT(offscreen.Renders(), 0);
   EXPECT_GT(offscreen.Movies(), 0);
   panel->Parent(nullptr);
