@@ -2,19 +2,15 @@
 
 #include <stdexcept>
 
+#include "common/Completed.h"
+
 namespace movie {
 namespace {
 
 using namespace VemraDX;
+using example::Completed;
 
 constexpr double ImageSeconds = 5;
-
-template <class T>
-std::shared_ptr<DXHostOperation<T>> Completed(T value) {
-  auto operation = std::make_shared<DXHostOperation<T>>();
-  operation->Complete(std::move(value));
-  return operation;
-}
 
 std::shared_ptr<DXImageSource> TryImage(const std::shared_ptr<IRandomAccessStream>& stream) {
   try {
