@@ -82,6 +82,7 @@ class DXVideoLayer final : public DXPlayer,
 
   // On the UI thread, without `lock`.
   void Play();
+  /// False when the layer declines to play; it raises only once past those checks.
   bool StartEngine();
   void ApplyPendingSeek();
   void SeekToPendingTarget();
