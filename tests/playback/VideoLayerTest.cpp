@@ -282,6 +282,14 @@ TEST_F(VideoLayerTest, RefusesTimesThatAreNotFinite) {
   EXPECT_TRUE(Shows(30));
 }
 
+TEST_F(VideoLayerTest, ASizeThatNoTextureCanHaveIsRefusedWhenTheLayerIsAdded) {
+  for (const float width : {0.0F, 0.5F, -3.0F, std::numeric_limits<float>::quiet_NaN(), 1e20F}) {
+    EXPECT_RAISES(E_INVALIDARG, panel->AddLayer(DXVideoLayer::CreateInstance(
+                                    transit, OpenFileStream(video), L"", {width, 96})))
+        << width;
+  }
+}
+
 TEST_F(VideoLayerTest, BelongsToAPanelAlone) {
   const auto renderer = DXImageRenderer::CreateInstance(16, 16);
   EXPECT_RAISES(E_NOINTERFACE, DXVideoLayer::CreateInstance(renderer->GetResourceTransit(),
@@ -333,8 +341,8 @@ TEST_F(VideoSoundTest, TheVolumeAndBothMutesAreHeard) {
   layer->IsPlaying(false);
 }
 
-// A track that starts with playback starts where the paused layer was moved to, and a pause
-// while the layer is closed silences it.
+// A track that starts with playback starts where the paused layer was moved to, and stops when
+// the layer is closed.
 TEST_F(VideoSoundTest, AnAttachedTrackFollowsTheLayerThroughSeeksAndPauses) {
   const auto layer = Open({.frames = 150});
   const CountingTrack track(3);
@@ -351,28 +359,22 @@ TEST_F(VideoSoundTest, AnAttachedTrackFollowsTheLayerThroughSeeksAndPauses) {
     EXPECT_TRUE(track.IsHeardFrom(1.5, recorder.Samples()));
   }
 
-  layer->IsPlaying(false);
-  layer->CurrentSeconds(0);
-  layer->IsPlaying(true);
-  ASSERT_TRUE(host.RunUntil([&] { return server.StreamCount() == 1; }));
-  host.panel->Visibility(Visibility::Collapsed);
-  layer->IsPlaying(false);
-  EXPECT_TRUE(WaitUntil([&] { return server.StreamCount() == 0; }));
-  host.panel->Visibility(Visibility::Visible);
-  ASSERT_TRUE(Shows(0));
-  for (int i = 0; i < 20; ++i) host.Step();
-  EXPECT_EQ(server.StreamCount(), 0);
-
-  // Released while playing: the track stops with the video, and waits with it once it is open
-  // again, until the host plays again.
-  layer->IsPlaying(true);
-  ASSERT_TRUE(host.RunUntil([&] { return server.StreamCount() == 1; }));
-  host.panel->Visibility(Visibility::Collapsed);
-  EXPECT_TRUE(WaitUntil([&] { return server.StreamCount() == 0; }));
-  host.panel->Visibility(Visibility::Visible);
-  ASSERT_TRUE(Shows(0));
-  for (int i = 0; i < 20; ++i) host.Step();
-  EXPECT_EQ(server.StreamCount(), 0);
+  // Closed while playing, with or without a pause while closed: the track stops, and stays silent
+  // once the layer is open again, until the host plays again.
+  for (const bool pausedWhileClosed : {true, false}) {
+    SCOPED_TRACE(pausedWhileClosed ? "paused while closed" : "closed while playing");
+    layer->IsPlaying(false);
+    layer->CurrentSeconds(0);
+    layer->IsPlaying(true);
+    ASSERT_TRUE(host.RunUntil([&] { return server.StreamCount() == 1; }));
+    host.panel->Visibility(Visibility::Collapsed);
+    if (pausedWhileClosed) layer->IsPlaying(false);
+    EXPECT_TRUE(WaitUntil([&] { return server.StreamCount() == 0; }));
+    host.panel->Visibility(Visibility::Visible);
+    ASSERT_TRUE(Shows(0));
+    for (int i = 0; i < 20; ++i) host.Step();
+    EXPECT_EQ(server.StreamCount(), 0);
+  }
   layer->IsPlaying(false);
   layer->IsPlaying(true);
   EXPECT_TRUE(host.RunUntil([&] { return server.StreamCount() == 1; }));

@@ -15,8 +15,15 @@ double ValidSeconds(double seconds) {
   return seconds;
 }
 
+// Truncated. A side that no texture can have stays one, for the device to refuse.
+std::uint32_t TextureSide(float side) {
+  if (!(side >= 1)) return 0;
+  if (side >= 4294967296.0F) return UINT32_MAX;
+  return static_cast<std::uint32_t>(side);
+}
+
 SizeU TextureSize(Size size) {
-  return {static_cast<std::uint32_t>(size.Width), static_cast<std::uint32_t>(size.Height)};
+  return {TextureSide(size.Width), TextureSide(size.Height)};
 }
 
 }  // namespace
