@@ -156,6 +156,19 @@ TEST_F(VideoLayerTest, PlaysOnTheSteadyClockWithoutASoundDeviceAndReplaysFromThe
   EXPECT_EQ(command->runs, 2);
 }
 
+TEST_F(VideoLayerTest, AnObserverOfTheEndMayTakeTheLayerOutOfThePanel) {
+  Open(video)->IsPlaying(true);
+  const Guid id = AddLayer();
+  const auto observer = layer->Observe(DXPlayer::IsPlayEndedProperty(), [&](const auto& change) {
+    if (!change.NewValue) return;
+    panel->RemoveLayer(id);
+    layer->IsPlaying(false);
+  });
+  ASSERT_TRUE(Ends());
+  EXPECT_EQ(panel->LayerCount(), 0U);
+  EXPECT_EQ(command->runs, 1);
+}
+
 TEST_F(VideoLayerTest, AHostsSeekBeforeTheMediaCanPlayWinsOverTheInPoint) {
   Open(video)->InSeconds(0.5);
   layer->CurrentSeconds(1);
