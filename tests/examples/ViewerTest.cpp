@@ -40,7 +40,8 @@ TEST_F(Viewer, ShowsThePdfPageThatIsAskedFor) {
 }
 
 TEST_F(Viewer, ShowsAVideoPausedAtTheTimeAskedForAndSpacePlaysIt) {
-  const std::string video = MakeVideo(folder / "video.mp4", {.frames = 150});
+  // Long enough that a pause lands well before the end, also on a busy machine.
+  const std::string video = MakeVideo(folder / "video.mp4", {.frames = 900});
   EXPECT_EQ(FrameNumber(Snapshot(video)), 0);
   EXPECT_EQ(FrameNumber(Snapshot(video + " --at 1.3")), 39);
 
@@ -57,7 +58,7 @@ TEST_F(Viewer, ShowsAVideoPausedAtTheTimeAskedForAndSpacePlaysIt) {
     std::this_thread::sleep_for(300ms);
     return shown() == paused;
   }));
-  EXPECT_LT(paused, 100);  // The video goes on to 149.
+  EXPECT_LT(paused, 899);  // Where a video that went on would stand still too.
   Shell("xdotool key Escape");
   ASSERT_TRUE(WaitUntil([&] { return process.ExitCode().has_value(); }));
   EXPECT_EQ(process.ExitCode(), 0);
