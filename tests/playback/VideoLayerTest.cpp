@@ -250,6 +250,17 @@ TEST_F(VideoLayerTest, WhatIsNotMediaNeverBecomesReady) {
   panel->RemoveLayer(id);
 }
 
+// Without a picture the layer is never ready, and still plays its sound to the end.
+TEST_F(VideoLayerTest, SoundAloneIsNeverShownAndPlaysToItsEnd) {
+  Open(MakeSound(folder / "sound.wav", Tone{.seconds = 0.5}.Source()))->IsPlaying(true);
+  AddLayer();
+  ASSERT_TRUE(Ends());
+  EXPECT_EQ(ShownFrame(), -1);
+  EXPECT_TRUE(layer->HasAudio());
+  EXPECT_EQ(layer->DurationSeconds(), 0.5);
+  EXPECT_EQ(command->runs, 1);
+}
+
 TEST_F(VideoLayerTest, StopsCleanlyWhenReleasedRemovedOrDroppedWhilePlaying) {
   Open(video)->IsPlaying(true);
   const Guid id = AddLayer();
