@@ -179,6 +179,7 @@ TEST_F(MediaEngineTest, ReportsBadInputAndNeverHangs) {
   }));
   const auto failed = log->WaitFor(MF_MEDIA_ENGINE_EVENT_ERROR, 2);
   ASSERT_TRUE(failed);
+  EXPECT_EQ(failed->first, MF_MEDIA_ENGINE_ERR_DECODE);
   EXPECT_EQ(static_cast<HRESULT>(failed->second), FailingStream::ReadError);
 
   engine->Shutdown();
@@ -212,6 +213,8 @@ TEST(MediaEngineHostTest, ClampsTheVolumeAndNeedsAnEngine) {
     ASSERT_EQ(host.SetVolume(volume), S_OK);
     EXPECT_EQ(host.mediaEngine->GetVolume(), heard);
   }
+  ASSERT_EQ(host.SetMuted(true), S_OK);
+  EXPECT_TRUE(host.mediaEngine->GetMuted());
   const auto engine = host.Detach();
   EXPECT_FALSE(host.ready);
   EXPECT_EQ(host.SetVolume(0.5), E_NOT_VALID_STATE);

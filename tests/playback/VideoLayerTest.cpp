@@ -1,5 +1,9 @@
 #include "vemra/playback/DXVideoLayer.h"
 
+#include <algorithm>
+#include <numeric>
+#include <ranges>
+
 #include "support/CountingTrack.h"
 #include "support/FailingStream.h"
 #include "support/MediaFixtures.h"
@@ -86,6 +90,52 @@ TEST_F(VideoLayerTest, ShowsTheInPointAndTheExactFrameOfEachSeekWhilePaused) {
   }
 }
 
+struct LayerSeekCase {
+  const char* name;
+  const char* extension;
+  const char* options;
+  bool skipsFrames = false;
+};
+
+void PrintTo(const LayerSeekCase& seekCase, std::ostream* out) {
+  *out << seekCase.name;
+}
+
+class VideoLayerSeekTest : public VideoLayerTest,
+                           public ::testing::WithParamInterface<LayerSeekCase> {};
+
+// A paused layer shows the frame that is on screen at each time: the latest that begins at or
+// before it.
+TEST_P(VideoLayerSeekTest, APausedLayerShowsTheFrameOfEachTimeForwardsAndBackwards) {
+  const LayerSeekCase& file = GetParam();
+  std::vector<int> numbers(60);
+  std::iota(numbers.begin(), numbers.end(), 0);
+  if (file.skipsFrames) std::erase_if(numbers, [](int n) { return n % 7 > 1 && n % 11 > 0; });
+  Open(MakeVideo(folder / (std::string("seek.") + file.extension),
+                 {.filters = file.skipsFrames ? "select='lte(mod(n,7),1)+not(mod(n,11))'" : "",
+                  .options = file.options}));
+  AddLayer();
+  ASSERT_TRUE(Shows(0));
+  for (const double seconds : {1.0, 1.9, 1.45, 0.1, 0.0, 1.99, 0.55, 1.2, 0.34}) {
+    const int frame = *std::ranges::find_if(numbers | std::views::reverse,
+                                            [&](int n) { return n <= seconds * 30 + 0.01; });
+    layer->CurrentSeconds(seconds);
+    EXPECT_TRUE(Shows(frame)) << seconds << " s shows " << ShownFrame() << ", not " << frame;
+  }
+}
+
+#define X264 "-c:v libx264 -preset veryfast -sc_threshold 0 -bf 3 -b_strategy 0 "
+const LayerSeekCase LayerSeekCases[] = {
+    {"BFrames", "mp4", X264 "-g 25"},
+    {"OneKeyFrame", "mp4", X264 "-g 1000"},
+    {"VariableRate", "mp4", X264 "-g 8 -fps_mode vfr", true},
+    {"LateStart", "mov", X264 "-g 25 -output_ts_offset 7"},
+    {"LateMatroskaWithVariableRate", "mkv", X264 "-g 25 -output_ts_offset 2 -fps_mode vfr", true},
+};
+#undef X264
+INSTANTIATE_TEST_SUITE_P(Files, VideoLayerSeekTest, ::testing::ValuesIn(LayerSeekCases),
+                         ::testing::PrintToStringParamName());
+
 TEST_F(VideoLayerTest, PlaysOnTheSteadyClockWithoutASoundDeviceAndReplaysFromTheInPoint) {
   Open(video)->IsPlaying(true);
   AddLayer();
@@ -104,6 +154,19 @@ TEST_F(VideoLayerTest, PlaysOnTheSteadyClockWithoutASoundDeviceAndReplaysFromThe
   EXPECT_FALSE(layer->IsPlayEnded());
   ASSERT_TRUE(Ends());
   EXPECT_EQ(command->runs, 2);
+}
+
+TEST_F(VideoLayerTest, AnObserverOfTheEndMayTakeTheLayerOutOfThePanel) {
+  Open(video)->IsPlaying(true);
+  const Guid id = AddLayer();
+  const auto observer = layer->Observe(DXPlayer::IsPlayEndedProperty(), [&](const auto& change) {
+    if (!change.NewValue) return;
+    panel->RemoveLayer(id);
+    layer->IsPlaying(false);
+  });
+  ASSERT_TRUE(Ends());
+  EXPECT_EQ(panel->LayerCount(), 0U);
+  EXPECT_EQ(command->runs, 1);
 }
 
 TEST_F(VideoLayerTest, AHostsSeekBeforeTheMediaCanPlayWinsOverTheInPoint) {
@@ -187,6 +250,17 @@ TEST_F(VideoLayerTest, WhatIsNotMediaNeverBecomesReady) {
   panel->RemoveLayer(id);
 }
 
+// Without a picture the layer is never ready, and still plays its sound to the end.
+TEST_F(VideoLayerTest, SoundAloneIsNeverShownAndPlaysToItsEnd) {
+  Open(MakeSound(folder / "sound.wav", Tone{.seconds = 0.5}.Source()))->IsPlaying(true);
+  AddLayer();
+  ASSERT_TRUE(Ends());
+  EXPECT_EQ(ShownFrame(), -1);
+  EXPECT_TRUE(layer->HasAudio());
+  EXPECT_EQ(layer->DurationSeconds(), 0.5);
+  EXPECT_EQ(command->runs, 1);
+}
+
 TEST_F(VideoLayerTest, StopsCleanlyWhenReleasedRemovedOrDroppedWhilePlaying) {
   Open(video)->IsPlaying(true);
   const Guid id = AddLayer();
@@ -215,6 +289,29 @@ TEST_F(VideoLayerTest, PlaysOnAPanelWithoutVideoSupport) {
   Open(video)->IsPlaying(true);
   AddLayer();
   EXPECT_TRUE(PlayUntil([&] { return ShownFrame() == 10; }));
+}
+
+// A time that the media cannot hold is refused by the setter, whether the layer is open or not,
+// and leaves the layer as it was.
+TEST_F(VideoLayerTest, RefusesTimesThatAreNotFinite) {
+  Open(video);
+  EXPECT_RAISES(E_INVALIDARG, layer->CurrentSeconds(std::numeric_limits<double>::quiet_NaN()));
+  layer->CurrentSeconds(0.5);
+  AddLayer();
+  ASSERT_TRUE(Shows(15));
+  EXPECT_RAISES(E_INVALIDARG, layer->CurrentSeconds(1e300));
+  EXPECT_RAISES(E_INVALIDARG, layer->IsSeeking(true));
+  layer->IsSeeking(false);
+  layer->CurrentSeconds(1);
+  EXPECT_TRUE(Shows(30));
+}
+
+TEST_F(VideoLayerTest, ASizeThatNoTextureCanHaveIsRefusedWhenTheLayerIsAdded) {
+  for (const float width : {0.0F, 0.5F, -3.0F, std::numeric_limits<float>::quiet_NaN(), 1e20F}) {
+    EXPECT_RAISES(E_INVALIDARG, panel->AddLayer(DXVideoLayer::CreateInstance(
+                                    transit, OpenFileStream(video), L"", {width, 96})))
+        << width;
+  }
 }
 
 TEST_F(VideoLayerTest, BelongsToAPanelAlone) {
@@ -268,8 +365,8 @@ TEST_F(VideoSoundTest, TheVolumeAndBothMutesAreHeard) {
   layer->IsPlaying(false);
 }
 
-// A track that starts with playback starts where the paused layer was moved to, and a pause
-// while the layer is closed silences it.
+// A track that starts with playback starts where the paused layer was moved to, and stops when
+// the layer is closed.
 TEST_F(VideoSoundTest, AnAttachedTrackFollowsTheLayerThroughSeeksAndPauses) {
   const auto layer = Open({.frames = 150});
   const CountingTrack track(3);
@@ -286,17 +383,46 @@ TEST_F(VideoSoundTest, AnAttachedTrackFollowsTheLayerThroughSeeksAndPauses) {
     EXPECT_TRUE(track.IsHeardFrom(1.5, recorder.Samples()));
   }
 
+  // Closed while playing, with or without a pause while closed: the track stops, and stays silent
+  // once the layer is open again, until the host plays again.
+  for (const bool pausedWhileClosed : {true, false}) {
+    SCOPED_TRACE(pausedWhileClosed ? "paused while closed" : "closed while playing");
+    layer->IsPlaying(false);
+    layer->CurrentSeconds(0);
+    layer->IsPlaying(true);
+    ASSERT_TRUE(host.RunUntil([&] { return server.StreamCount() == 1; }));
+    host.panel->Visibility(Visibility::Collapsed);
+    if (pausedWhileClosed) layer->IsPlaying(false);
+    EXPECT_TRUE(WaitUntil([&] { return server.StreamCount() == 0; }));
+    host.panel->Visibility(Visibility::Visible);
+    ASSERT_TRUE(Shows(0));
+    for (int i = 0; i < 20; ++i) host.Step();
+    EXPECT_EQ(server.StreamCount(), 0);
+  }
   layer->IsPlaying(false);
-  layer->CurrentSeconds(0);
   layer->IsPlaying(true);
-  ASSERT_TRUE(host.RunUntil([&] { return server.StreamCount() == 1; }));
-  host.panel->Visibility(Visibility::Collapsed);
+  EXPECT_TRUE(host.RunUntil([&] { return server.StreamCount() == 1; }));
   layer->IsPlaying(false);
-  EXPECT_TRUE(WaitUntil([&] { return server.StreamCount() == 0; }));
-  host.panel->Visibility(Visibility::Visible);
-  ASSERT_TRUE(Shows(0));
-  for (int i = 0; i < 20; ++i) host.Step();
-  EXPECT_EQ(server.StreamCount(), 0);
+}
+
+// A beep at the frame that shows 1.5 s is heard when that frame is shown. What has been recorded
+// lags what is heard by the recorder's latency, which the tolerance allows for.
+TEST_F(VideoSoundTest, ThePictureKeepsTimeWithTheSound) {
+  const auto layer = Open(
+      {.frames = 90, .sound = "aevalsrc=0.5*sin(2*PI*1000*t)*between(t\\,1.5\\,1.6):s=48000:d=3"});
+  layer->IsPlaying(true);
+  const SoundRecorder recorder;
+  host.panel->AddLayer(layer);
+  ASSERT_TRUE(host.RunUntil([&] { return host.ShowsAFrame() && FrameNumber(host.Shown()) >= 45; }));
+  const double flash = recorder.Seconds();
+  ASSERT_TRUE(host.RunUntil([&] { return recorder.Seconds() > flash + 0.5; }));
+  const auto samples = recorder.Samples();
+  const auto beep =
+      std::ranges::find_if(samples, [](std::int16_t s) { return std::abs(s) > 3000; });
+  ASSERT_NE(beep, samples.end());
+  const double heard = static_cast<double>(beep - samples.begin()) / SoundServer::Rate;
+  EXPECT_NEAR(heard, flash, 0.08) << "the beep came " << heard - flash << " s after the flash";
+  layer->IsPlaying(false);
 }
 
 // The pictures follow the sound until the server dies, and then go on by themselves.

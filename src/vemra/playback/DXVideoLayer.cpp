@@ -15,8 +15,15 @@ double ValidSeconds(double seconds) {
   return seconds;
 }
 
+// Truncated. A side that no texture can have stays one, for the device to refuse.
+std::uint32_t TextureSide(float side) {
+  if (!(side >= 1)) return 0;
+  if (side >= 4294967296.0F) return UINT32_MAX;
+  return static_cast<std::uint32_t>(side);
+}
+
 SizeU TextureSize(Size size) {
-  return {static_cast<std::uint32_t>(size.Width), static_cast<std::uint32_t>(size.Height)};
+  return {TextureSide(size.Width), TextureSide(size.Height)};
 }
 
 }  // namespace
@@ -72,6 +79,8 @@ void DXVideoLayer::ReleaseDeviceResources() {
   {
     const std::lock_guard guard(lock);
     isOpen = hasFrame = frameReady = canPlay = false;
+    // Nothing feeds the track while the layer is closed, and the next engine starts paused.
+    audio.Stop();
     engine = engineHost.Detach();
     ++engineCount;
     texture.reset();
@@ -132,7 +141,9 @@ bool DXVideoLayer::IsDirty(double) {
     std::int64_t presentationTime = 0;
     if (engineHost.mediaEngine->OnVideoStreamTick(presentationTime) == S_OK) frameReady = true;
   }
-  if (playing) audio.Pump(lastTime);
+  // A layer opened again while `playing` is still set shows a paused engine until the host plays
+  // again, and its track waits for that too.
+  if (playing && engineHost.ready && !engineHost.mediaEngine->IsPaused()) audio.Pump(lastTime);
   return frameReady;
 }
 
@@ -188,14 +199,14 @@ void DXVideoLayer::Pause() {
 void DXVideoLayer::OnCurrentSecondsChanged(const DependencyPropertyChangedEventArgs<double>& args) {
   // While playing, the changes are the layer's own reports.
   if (isOpen && IsPlaying()) return;
+  seekTarget = ValidSeconds(args.NewValue);
   pendingSeek = true;
-  seekTarget = args.NewValue;
   if (isOpen) ApplyPendingSeek();
 }
 
 void DXVideoLayer::OnIsSeekingChanged(const DependencyPropertyChangedEventArgs<bool>& args) {
   if (!args.NewValue) return;
-  seekTarget = CurrentSeconds();
+  seekTarget = ValidSeconds(CurrentSeconds());
   pendingSeek = true;
   ApplyPendingSeek();
 }
@@ -230,8 +241,8 @@ void DXVideoLayer::OnClearAudioSource() {
 }
 
 void DXVideoLayer::ApplyPendingSeek() {
-  SeekToPendingTarget();
   IsPlayEnded(false);
+  SeekToPendingTarget();
 }
 
 void DXVideoLayer::SeekToPendingTarget() {
@@ -240,8 +251,16 @@ void DXVideoLayer::SeekToPendingTarget() {
   Engine().SetCurrentTime(ValidSeconds(seekTarget));
 }
 
+// IsPlayEnded is cleared outside the lock, where an observer may change the panel, and also when
+// the engine fails to start.
 void DXVideoLayer::Play() {
-  if (StartEngine()) IsPlayEnded(false);  // Outside the lock: an observer may change the panel.
+  try {
+    if (!StartEngine()) return;
+  } catch (...) {
+    IsPlayEnded(false);
+    throw;
+  }
+  IsPlayEnded(false);
 }
 
 bool DXVideoLayer::StartEngine() {

@@ -26,8 +26,9 @@ class DXVideoLayer final : public DXPlayer,
   static constexpr std::wstring_view RuntimeClassName = L"VemraDX.DXVideoLayer";
 
   /// The texture that the pictures are converted into has `size` in pixels, which is also the
-  /// layer's base size. Raises invalid-cast for a transit that is not a panel's, and before the
-  /// media start-up. `sourceUrl` only names the media: nothing but `stream` is read.
+  /// layer's base size. Raises invalid-cast for a transit that is not a panel's; also raises for a
+  /// null stream, and before the media start-up. `sourceUrl` only names the media: nothing but
+  /// `stream` is read.
   static std::shared_ptr<DXVideoLayer> CreateInstance(
       const std::shared_ptr<DXResourceTransit>& transit,
       const std::shared_ptr<IRandomAccessStream>& stream, const std::wstring& sourceUrl, Size size);
@@ -82,6 +83,7 @@ class DXVideoLayer final : public DXPlayer,
 
   // On the UI thread, without `lock`.
   void Play();
+  /// False when the layer declines to play; it raises only once past those checks.
   bool StartEngine();
   void ApplyPendingSeek();
   void SeekToPendingTarget();

@@ -27,9 +27,7 @@ enum MF_MEDIA_ENGINE_EVENT : std::uint32_t {
 };
 
 enum MF_MEDIA_ENGINE_ERR : std::uint32_t {
-  MF_MEDIA_ENGINE_ERR_ABORTED = 1,
-  MF_MEDIA_ENGINE_ERR_NETWORK = 2,  ///< The byte stream failed.
-  MF_MEDIA_ENGINE_ERR_DECODE = 3,
+  MF_MEDIA_ENGINE_ERR_DECODE = 3,  ///< Also when the byte stream fails while playing.
   MF_MEDIA_ENGINE_ERR_SRC_NOT_SUPPORTED = 4,
 };
 
