@@ -121,6 +121,7 @@ std::shared_ptr<IDXLayer> DXVSyncPanel::ReplaceLayer(const Guid& id,
 void DXVSyncPanel::RemoveLayer(const Guid& id) {
   auto guard = LockFrameOnUiThread();
   const auto removed = layers.Remove(id);
+  // A layer's last release may wait for its own threads, so it comes after the frame lock.
   guard.unlock();
 }
 

@@ -37,8 +37,7 @@ HRESULT CreateMp4SinkWriter(const std::shared_ptr<IRandomAccessStream>& stream,
                             std::unique_ptr<IMFSinkWriter>& sinkWriter) {
   return ToHResult([&] {
     const auto bytes = MFCreateMFByteStreamOnStreamEx(stream);
-    const SinkWriterAttributes attributes{.enableHardwareTransforms = true,
-                                          .disableConverters = false};
+    const SinkWriterAttributes attributes{.disableConverters = false};
     sinkWriter = MFCreateSinkWriterFromURL(L".mp4", bytes, attributes);
   });
 }

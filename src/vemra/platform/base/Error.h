@@ -21,7 +21,6 @@ constexpr bool Failed(HRESULT result) {
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT S_FALSE = 1;
 inline constexpr HRESULT E_BOUNDS = MakeHResult(0x8000000B);
-inline constexpr HRESULT E_ILLEGAL_METHOD_CALL = MakeHResult(0x8000000E);
 inline constexpr HRESULT RO_E_CLOSED = MakeHResult(0x80000013);
 inline constexpr HRESULT E_NOTIMPL = MakeHResult(0x80004001);
 inline constexpr HRESULT E_NOINTERFACE = MakeHResult(0x80004002);  ///< Also an invalid cast.

@@ -72,7 +72,6 @@ class ID2D1RenderTarget {
   void SetTransform(const Matrix3x2F& transform) { state.transform = transform; }
   D2D1_PRIMITIVE_BLEND GetPrimitiveBlend() const { return state.primitiveBlend; }
   void SetPrimitiveBlend(D2D1_PRIMITIVE_BLEND blend) { state.primitiveBlend = blend; }
-  D2D1_ANTIALIAS_MODE GetAntialiasMode() const { return state.antialiasMode; }
   void SetAntialiasMode(D2D1_ANTIALIAS_MODE mode) { state.antialiasMode = mode; }
 
   /// Prefer DrawScope, which also ends the drawing when an exception passes.

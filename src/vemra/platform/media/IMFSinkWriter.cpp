@@ -77,11 +77,11 @@ class SinkWriter final : public IMFSinkWriter {
 
   void WriteSample(std::uint32_t index, AudioSample sample) override {
     Stream& stream = Writable<AudioEncoder>(index);
-    Write(index, stream, sample,
-          [&encoder = static_cast<AudioEncoder&>(*stream.encoder),
-           sample = std::make_shared<const AudioSample>(std::move(sample))] {
-            encoder.Encode(*sample);
-          });
+    // Shared, so that the job is copyable without copying the sound.
+    const auto shared = std::make_shared<const AudioSample>(std::move(sample));
+    Write(index, stream, *shared, [&encoder = static_cast<AudioEncoder&>(*stream.encoder), shared] {
+      encoder.Encode(*shared);
+    });
   }
 
   void Finalize() override {

@@ -41,8 +41,7 @@ struct VideoBufferSample : IMFSample {
 };
 
 struct SinkWriterAttributes {
-  bool enableHardwareTransforms = false;  ///< There is no hardware; software encoders are used.
-  bool disableConverters = false;         ///< Must stay false: every stream converts its input.
+  bool disableConverters = false;  ///< Must stay false: every stream converts its input.
 };
 
 /// Encodes streams into one MP4 file on a host's stream.

@@ -42,7 +42,8 @@ class DependencyObject : public Object {
   void SetValue(const DependencyProperty<T>& property, std::type_identity_t<T> value) {
     Slot<T>& slot = SlotOf(property);
     if (slot.value == value) return;
-    const DependencyPropertyChangedEventArgs<T> args{std::exchange(slot.value, value), value};
+    slot.value = value;
+    const DependencyPropertyChangedEventArgs<T> args{std::move(value)};
     AnnounceChange([&] { property.onChanged(*this, args); },
                    [&slot, args] { slot.changed.Raise(args); });
   }

@@ -12,7 +12,6 @@ class DependencyObject;
 
 template <class T>
 struct DependencyPropertyChangedEventArgs {
-  T OldValue;
   T NewValue;
 };
 

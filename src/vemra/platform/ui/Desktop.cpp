@@ -39,10 +39,6 @@ std::uint32_t ChooseVideoDriver() {
 
 detail::DesktopSession::DesktopSession() : video(ChooseVideoDriver(), DXGI_ERROR_NOT_FOUND) {}
 
-bool HasDesktop() {
-  return !Failed(ToHResult([] { const detail::DesktopSession session; }));
-}
-
 Rect GetPrimaryOutputBounds() {
   const detail::DesktopSession session;
   SDL_Rect bounds{};

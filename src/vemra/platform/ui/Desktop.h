@@ -4,9 +4,6 @@
 
 namespace VemraDX::platform {
 
-/// Whether there is a screen on which a Window can be shown.
-bool HasDesktop();
-
 /// The first screen's place on the desktop, in pixels. Raises DXGI_ERROR_NOT_FOUND without one.
 Rect GetPrimaryOutputBounds();
 

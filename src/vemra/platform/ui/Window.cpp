@@ -115,7 +115,6 @@ class Window::Native {
     if (IsStale()) Paint();
   }
 
-  Frame LatestFrame() const { return display->LatestFrame(); }
   bool IsClosed() const { return closed; }
 
  private:
@@ -230,10 +229,6 @@ Window::~Window() {
 
 void Window::Content(std::shared_ptr<SwapChainPanel> panel) {
   native->Content(std::move(panel));
-}
-
-Frame Window::LatestFrame() const {
-  return native->LatestFrame();
 }
 
 void Window::Close() {
