@@ -115,6 +115,7 @@ class Window::Native {
     if (IsStale()) Paint();
   }
 
+  Frame LatestFrame() const { return display->LatestFrame(); }
   bool IsClosed() const { return closed; }
 
  private:
@@ -229,6 +230,10 @@ Window::~Window() {
 
 void Window::Content(std::shared_ptr<SwapChainPanel> panel) {
   native->Content(std::move(panel));
+}
+
+Frame Window::LatestFrame() const {
+  return native->LatestFrame();
 }
 
 void Window::Close() {

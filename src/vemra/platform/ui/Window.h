@@ -32,6 +32,9 @@ class Window {
 
   void Content(std::shared_ptr<SwapChainPanel> panel);
 
+  /// The latest frame of the content.
+  Frame LatestFrame() const;
+
   void Close();
   bool IsClosed() const;
 
