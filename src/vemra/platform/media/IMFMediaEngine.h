@@ -124,6 +124,7 @@ class IMFMediaEngine {
   virtual void SetVolume(double volume) = 0;
   virtual double GetVolume() const = 0;
   virtual void SetMuted(bool muted) = 0;
+  virtual bool GetMuted() const = 0;
 
   /// Stops the engine's thread and lets go of the source. Calling it again does nothing.
   virtual void Shutdown() = 0;

@@ -151,6 +151,11 @@ void MediaEngine::SetMuted(bool muted) {
   if (state->sound) state->sound->SetLevel(state->volume, state->muted);
 }
 
+bool MediaEngine::GetMuted() const {
+  const Lock lock = Open(*state);
+  return state->muted;
+}
+
 void MediaEngine::Shutdown() {
   {
     const Lock lock(state->mutex);

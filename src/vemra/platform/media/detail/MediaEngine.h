@@ -33,6 +33,7 @@ class MediaEngine final : public IMFMediaEngineEx {
   void SetVolume(double volume) override;
   double GetVolume() const override;
   void SetMuted(bool muted) override;
+  bool GetMuted() const override;
   void Shutdown() override;
   void SetSourceFromByteStream(std::shared_ptr<IMFByteStream> stream,
                                const std::wstring& url) override;
