@@ -148,14 +148,56 @@ TEST_F(MovieFailures, ACancelInAClipLeavesAPlayableMovie) {
   }
 }
 
+// At most `most` points from 0 to `count` - 1, evenly spread and with both ends.
+std::vector<int> SpreadOver(int count, int most = 8) {
+  std::vector<int> points;
+  for (int step = 0; step < most && count > 0; ++step) {
+    const int point = count <= most ? step : step * (count - 1) / (most - 1);
+    if (point < count && (points.empty() || point != points.back())) points.push_back(point);
+  }
+  return points;
+}
+
+// Whichever read of a clip's file fails, across the whole export: that read's error, or, where
+// the export had no need of it, a movie as good as without the failure.
+TEST_F(MovieFailures, AReadFailureAnywhereEndsWithItsErrorOrAGoodMovie) {
+  int firstFailing = FailingStream::Never;
+  auto clip = kinds[3].make();
+  clip->open = [&](const std::string& path) {
+    auto stream = std::make_shared<FailingStream>(ReadFile(path));
+    stream->firstFailingRead = firstFailing;
+    streams.push_back(stream);
+    return stream;
+  };
+  // The first read of each stream counts from 0, so a failing read is chosen per file.
+  Start(Movie(clip, true)).action->Get();
+  int reads = 0;
+  for (const auto& stream : streams) reads = std::max<int>(reads, stream->reads);
+  streams.clear();
+  ASSERT_GT(reads, 3);
+  for (const int failing : SpreadOver(reads)) {
+    firstFailing = failing;
+    const MovieRun run = Start(Movie(clip, true));
+    const std::string what = "read " + std::to_string(failing);
+    ASSERT_TRUE(run.action->WaitFor(Deadline)) << what << " never ended";
+    const HRESULT outcome = run.action->ErrorCode();
+    if (outcome != S_OK) {
+      EXPECT_EQ(outcome, FailingStream::ReadError) << what;
+    }
+    EXPECT_THAT(ProbeVideo(movie), ::testing::StartsWith("h264,Main,1280,720,30/1,")) << what;
+    EXPECT_EQ(DecodeComplaints(movie), "") << what;
+    streams.clear();
+  }
+}
+
 TEST_F(MovieFailures, AFailingOutputStreamFailsTheExport) {
   const Clips clips = Movie(kinds[3].make(), true);
   const auto counting = std::make_shared<FailingStream>();
   StartMovie(clips, counting).action->Get();
   const int writes = counting->writes;
   ASSERT_GT(writes, 3);
-  // In the header, amid the pictures, and in the index at the end.
-  for (const int failing : {0, writes / 2, writes - 1}) {
+  // From the header, through the pictures, to the index at the end.
+  for (const int failing : SpreadOver(writes)) {
     const auto stream = std::make_shared<FailingStream>();
     stream->firstFailingWrite = failing;
     ExpectEnd(StartMovie(clips, stream), FailingStream::WriteError,
