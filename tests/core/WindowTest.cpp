@@ -74,6 +74,21 @@ TEST(Window, APanelMovesToAnotherWindowAndFillsItAtAnyScale) {
   }));
 }
 
+// SDL wakes a waiting loop with a message to its window sent over a second connection, and the
+// server may take that message after the window is gone. That must not end the host's process,
+// while other errors still reach the handler that was there before.
+TEST(Window, OnlyAMessageToAWindowThatIsGoneIsForgiven) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const VirtualScreen screen;
+  { const Window window("brief", {10, 10}); }
+  const auto use = [](GoneWindowUse how) {
+    UseAGoneWindow(how);
+    std::exit(0);
+  };
+  EXPECT_EXIT(use(GoneWindowUse::SendAnEvent), ::testing::ExitedWithCode(0), "^$");
+  EXPECT_EXIT(use(GoneWindowUse::Map), ::testing::ExitedWithCode(1), "BadWindow");
+}
+
 TEST(Window, WithoutADesktopThereIsAClearError) {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) unsetenv(name);
   EXPECT_RAISES(DXGI_ERROR_NOT_FOUND, DXOutput::GetOutputBounds());

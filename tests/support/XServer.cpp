@@ -22,6 +22,16 @@ void DestroyImage(XImage* image) {
   image->f.destroy_image(image);
 }
 
+XClientMessageEvent CloseRequest(Display* display, ::Window window) {
+  XClientMessageEvent message{};
+  message.type = ClientMessage;
+  message.window = window;
+  message.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  message.format = 32;
+  message.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  return message;
+}
+
 }  // namespace
 
 PixelBuffer CaptureScreen() {
@@ -40,14 +50,22 @@ PixelBuffer CaptureScreen() {
 void AskWindowToClose(const std::string& title) {
   const ::Window window = std::stoul(Shell("xdotool search --sync --name '" + title + "'"));
   const auto display = Connect();
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] =
-      static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
+  XEvent event{.xclient = CloseRequest(display.get(), window)};
   XSendEvent(display.get(), window, False, NoEventMask, &event);
+}
+
+void UseAGoneWindow(GoneWindowUse use) {
+  const auto display = Connect();
+  const ::Window window =
+      XCreateSimpleWindow(display.get(), XDefaultRootWindow(display.get()), 0, 0, 1, 1, 0, 0, 0);
+  XDestroyWindow(display.get(), window);
+  if (use == GoneWindowUse::SendAnEvent) {
+    XEvent event{.xclient = CloseRequest(display.get(), window)};
+    XSendEvent(display.get(), window, False, NoEventMask, &event);
+  } else {
+    XMapWindow(display.get(), window);
+  }
+  XSync(display.get(), False);
 }
 
 }  // namespace VemraDX::test

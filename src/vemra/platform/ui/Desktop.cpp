@@ -6,6 +6,7 @@
 
 #include "vemra/platform/graphics/GraphicsErrors.h"
 #include "vemra/platform/ui/detail/DesktopSession.h"
+#include "vemra/platform/ui/detail/XErrorFilter.h"
 
 namespace VemraDX::platform {
 namespace {
@@ -23,6 +24,7 @@ std::uint32_t ChooseVideoDriver() {
   };
   if (isSet("DISPLAY")) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    detail::FilterLateXEvents();
     // Copying to the window's own surface is several times cheaper than software OpenGL.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   } else if (isSet("WAYLAND_DISPLAY")) {
