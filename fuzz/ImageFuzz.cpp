@@ -10,9 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto source =
         DXImageSource::CreateFromStreamWithMaxSizeAsync(fuzz::StreamOf({data, size}), 512)->Get();
     const Size pixels = source->PixelSize();
-    fuzz::Render(renderer, DXInstantImageLayer::CreateInstance(renderer->GetResourceTransit(),
-                                                               source, {255, 255, 255, 255},
-                                                               {0, 0, pixels.Width, pixels.Height}));
+    fuzz::Render(renderer, DXInstantImageLayer::CreateInstance(
+                               renderer->GetResourceTransit(), source, {255, 255, 255, 255},
+                               {0, 0, pixels.Width, pixels.Height}));
   });
   return 0;
 }

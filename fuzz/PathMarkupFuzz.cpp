@@ -9,9 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::wstring markup(data, data + size);
   fuzz::Expect([&] {
     const auto layer = DXInstantPathLayer::CreateInstance(
-        renderer->GetResourceTransit(), markup,
-        DXPathLayout::CreateInstance({64, 64}, NAN, NAN), {255, 0, 0, 255}, {255, 0, 0, 0}, 2,
-        {1, 1, 1, 1});
+        renderer->GetResourceTransit(), markup, DXPathLayout::CreateInstance({64, 64}, NAN, NAN),
+        {255, 0, 0, 255}, {255, 0, 0, 0}, 2, {1, 1, 1, 1});
     fuzz::Render(renderer, layer);
   });
   return 0;

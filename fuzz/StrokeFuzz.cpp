@@ -25,9 +25,10 @@ std::shared_ptr<IInkObject> StoredStroke(std::uint8_t kind, std::span<const std:
 }
 
 // Each 12 bytes are one point: x, y and a step of the clock, all taken as they come.
-void DrawLive(const std::shared_ptr<DXImageRenderer>& renderer, std::uint8_t kind, std::span<const std::uint8_t> bytes) {
-  const auto ink =
-      DXInkLayer::CreateInstance(renderer->GetResourceTransit(), DXViewportOrder::CreateInstance(Canvas));
+void DrawLive(const std::shared_ptr<DXImageRenderer>& renderer, std::uint8_t kind,
+              std::span<const std::uint8_t> bytes) {
+  const auto ink = DXInkLayer::CreateInstance(renderer->GetResourceTransit(),
+                                              DXViewportOrder::CreateInstance(Canvas));
   ink->LoadDataSet(InkObjectDataSet::CreateInstance(InkObjectMap::CreateInstance(), 0, Canvas));
   const Color color{255, 0, 90, 200};
   switch (kind % 5) {

@@ -38,6 +38,9 @@ Clip::Clip(ClipOptions given) : options(std::move(given)) {
       }
     }
   }
+  if (!(*options.end > options.start)) {
+    throw std::invalid_argument(options.file + " ends before it starts");
+  }
 }
 
 std::shared_ptr<DXHostOperation<DXLayerList>> Clip::GetLayersAsync(

@@ -37,7 +37,7 @@ double ToSeconds(double seconds) {
 }  // namespace
 
 const char* const Usage = R"(Usage: vemra-viewer [FILE] [OPTION...]
-Shows FILE in a window.
+Shows FILE in a window, or a white sheet to draw on.
 
   --page N            the page of a PDF file (1)
   --at SECONDS        the time at which a video is shown, paused (0)

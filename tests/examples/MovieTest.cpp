@@ -50,7 +50,7 @@ TEST_F(Movie, AFailureIsOneLine) {
   WriteFile(folder / "junk.mp4", std::vector<std::uint8_t>(1000, 'j'));
   for (const std::string& arguments :
        {out + " " + folder / "junk.mp4", out + " " + image + " --end x", out + " --mute",
-        out + " " + folder / "missing.png"}) {
+        out + " " + image + " --start 3 --end 1", out + " " + folder / "missing.png"}) {
     const auto result = RunCommand(program + arguments + " 2>&1");
     EXPECT_EQ(result.exitCode, 1) << arguments;
     EXPECT_EQ(std::ranges::count(result.output, '\n'), 1) << result.output;
