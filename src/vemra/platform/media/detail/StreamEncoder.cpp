@@ -139,21 +139,31 @@ void VideoEncoder::Encode(const VideoBufferSample& sample) {
       pixels.Height() != static_cast<std::uint32_t>(codec->height) || pixels.BytesPerPixel() != 4) {
     throw Exception(MF_E_INVALIDMEDIATYPE, "The picture does not suit the video stream");
   }
-  const FrameHandle frame = NewFrame();
-  frame->format = codec->pix_fmt;
-  frame->width = codec->width;
-  frame->height = codec->height;
-  Check(av_frame_get_buffer(frame.get(), 0), CannotEncode);
+  AVFrame& frame = PictureFrame();
   const std::uint8_t* rows[] = {pixels.Row(0)};
   const int strides[] = {static_cast<int>(pixels.Stride())};
-  sws_scale(scaler.get(), rows, strides, 0, codec->height, frame->data, frame->linesize);
+  sws_scale(scaler.get(), rows, strides, 0, codec->height, frame.data, frame.linesize);
 
   // Times that round to one tick would make the file's index go backwards.
   std::int64_t pts = av_rescale_q_rnd(sample.time.count(), TimeSpanBase, codec->time_base,
                                       static_cast<AVRounding>(RoundToNearest));
   if (lastPts != AV_NOPTS_VALUE && pts <= lastPts) pts = lastPts + 1;
-  frame->pts = lastPts = pts;
-  StreamEncoder::Encode(frame.get());
+  frame.pts = lastPts = pts;
+  StreamEncoder::Encode(&frame);
+}
+
+AVFrame& VideoEncoder::PictureFrame() {
+  if (!picture) {
+    FrameHandle frame = NewFrame();
+    frame->format = codec->pix_fmt;
+    frame->width = codec->width;
+    frame->height = codec->height;
+    Check(av_frame_get_buffer(frame.get(), 0), CannotEncode);
+    picture = std::move(frame);
+  }
+  // Should the encoder still hold the last one, this gives the frame memory of its own.
+  Check(av_frame_make_writable(picture.get()), CannotEncode);
+  return *picture;
 }
 
 AudioEncoder::AudioEncoder(const AacMediaType& type, Mp4Muxer& muxer)
