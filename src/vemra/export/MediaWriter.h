@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "vemra/export/MovieWriters.h"
+#include "vemra/platform/base/PixelBufferPool.h"
 #include "vemra/platform/base/Streams.h"
 #include "vemra/platform/media/IMFSinkWriter.h"
 
@@ -48,6 +49,8 @@ class MediaWriter final : public IVideoWriter, public IAudioWriter {
   const std::unique_ptr<IMFSinkWriter> sinkWriter;
   const std::uint32_t videoStreamIndex;
   const std::uint32_t audioStreamIndex;
+  // The frames on their way to the encoder.
+  PixelBufferPool frames;
   // Each belongs to one task, but the other may read it for progress.
   std::atomic<std::int64_t> videoFramesWritten{0};
   std::atomic<std::int64_t> audioFramesWritten{0};

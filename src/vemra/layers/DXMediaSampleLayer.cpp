@@ -19,10 +19,14 @@ void DXMediaSampleLayer::SetSample(const VideoSample& sample, std::uint32_t widt
   if (sample.Size() != size) {
     throw Exception(E_INVALIDARG, "The video frame does not have the stream's size");
   }
-  // One conversion straight into memory of our own, so the decoder's picture can go at once.
-  auto pixels = std::make_shared<PixelBuffer>(size);
+  // One conversion straight into memory of our own, so the decoder's picture can go at once. The
+  // conversion writes every pixel, so the last frame's memory serves once no one else holds it.
+  if (!pixels || pixels.use_count() != 1 || pixels->Size() != size) {
+    pixels.reset();
+    pixels = std::make_shared<PixelBuffer>(size);
+  }
   sample.ConvertInto(*pixels);
-  std::shared_ptr<const IWICBitmapSource> bitmap = std::make_shared<IWICBitmap>(std::move(pixels));
+  std::shared_ptr<const IWICBitmapSource> bitmap = std::make_shared<IWICBitmap>(pixels);
   const std::uint32_t max = resources->GetMaxTextureSize();
   if (width > max || height > max) {
     bitmap = resources->GetWicFactory().CreateBitmapScaler(std::move(bitmap),

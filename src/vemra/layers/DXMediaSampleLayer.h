@@ -32,6 +32,8 @@ class DXMediaSampleLayer final : public Object, public IDXLayer {
   bool isReady = false;
   bool isDirty = false;
   std::shared_ptr<const IWICBitmapSource> frame;
+  // The memory of the last frame, taken again for the next one once nothing else holds it.
+  std::shared_ptr<PixelBuffer> pixels;
   const std::shared_ptr<IDXResources> resources;
   DXDrawParams drawParams;
 };

@@ -1,10 +1,14 @@
 #include "vemra/platform/media/detail/StreamEncoder.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 extern "C" {
 #include <libavutil/opt.h>
 }
+
+#include "vemra/platform/base/ThreadPool.h"
 
 namespace VemraDX::platform::detail {
 namespace {
@@ -80,11 +84,22 @@ void SetUpAudio(AVCodecContext& codec, const AacMediaType& type) {
   codec.time_base = {1, codec.sample_rate};
 }
 
+// The conversion runs on the encoder's thread, ahead of the encoder: on a few threads of its own
+// it holds the encoder up less.
+constexpr std::int64_t ConverterThreads = 4;
+
 ScalerHandle NewConverter(const AVCodecContext& codec) {
-  ScalerHandle scaler(sws_getContext(codec.width, codec.height, AV_PIX_FMT_BGR0, codec.width,
-                                     codec.height, codec.pix_fmt, SWS_BILINEAR, nullptr, nullptr,
-                                     nullptr));
-  if (!scaler) throw Exception(E_OUTOFMEMORY, "Cannot convert the movie's pictures");
+  constexpr const char* CannotConvert = "Cannot convert the movie's pictures";
+  const std::int64_t threads = std::min<std::int64_t>(ConverterThreads, ProcessorCount());
+  const std::pair<const char*, std::int64_t> options[] = {
+      {"srcw", codec.width},       {"srch", codec.height}, {"src_format", AV_PIX_FMT_BGR0},
+      {"dstw", codec.width},       {"dsth", codec.height}, {"dst_format", codec.pix_fmt},
+      {"sws_flags", SWS_BILINEAR}, {"threads", threads}};
+  ScalerHandle scaler(Allocated(sws_alloc_context()));
+  for (const auto& [name, value] : options) {
+    Check(av_opt_set_int(scaler.get(), name, value, 0), CannotConvert);
+  }
+  Check(sws_init_context(scaler.get(), nullptr, nullptr), CannotConvert);
   const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
   sws_setColorspaceDetails(scaler.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
   return scaler;
@@ -139,21 +154,36 @@ void VideoEncoder::Encode(const VideoBufferSample& sample) {
       pixels.Height() != static_cast<std::uint32_t>(codec->height) || pixels.BytesPerPixel() != 4) {
     throw Exception(MF_E_INVALIDMEDIATYPE, "The picture does not suit the video stream");
   }
-  const FrameHandle frame = NewFrame();
-  frame->format = codec->pix_fmt;
-  frame->width = codec->width;
-  frame->height = codec->height;
-  Check(av_frame_get_buffer(frame.get(), 0), CannotEncode);
-  const std::uint8_t* rows[] = {pixels.Row(0)};
-  const int strides[] = {static_cast<int>(pixels.Stride())};
-  sws_scale(scaler.get(), rows, strides, 0, codec->height, frame->data, frame->linesize);
+  AVFrame& frame = PictureFrame();
+  // The picture's own rows, which the scaler only reads.
+  const FrameHandle source = NewFrame();
+  source->format = AV_PIX_FMT_BGR0;
+  source->width = codec->width;
+  source->height = codec->height;
+  source->data[0] = const_cast<std::uint8_t*>(pixels.Row(0));
+  source->linesize[0] = static_cast<int>(pixels.Stride());
+  Check(sws_scale_frame(scaler.get(), &frame, source.get()), CannotEncode);
 
   // Times that round to one tick would make the file's index go backwards.
   std::int64_t pts = av_rescale_q_rnd(sample.time.count(), TimeSpanBase, codec->time_base,
                                       static_cast<AVRounding>(RoundToNearest));
   if (lastPts != AV_NOPTS_VALUE && pts <= lastPts) pts = lastPts + 1;
-  frame->pts = lastPts = pts;
-  StreamEncoder::Encode(frame.get());
+  frame.pts = lastPts = pts;
+  StreamEncoder::Encode(&frame);
+}
+
+AVFrame& VideoEncoder::PictureFrame() {
+  if (!picture) {
+    FrameHandle frame = NewFrame();
+    frame->format = codec->pix_fmt;
+    frame->width = codec->width;
+    frame->height = codec->height;
+    Check(av_frame_get_buffer(frame.get(), 0), CannotEncode);
+    picture = std::move(frame);
+  }
+  // Should the encoder still hold the last one, this gives the frame memory of its own.
+  Check(av_frame_make_writable(picture.get()), CannotEncode);
+  return *picture;
 }
 
 AudioEncoder::AudioEncoder(const AacMediaType& type, Mp4Muxer& muxer)

@@ -45,7 +45,11 @@ class VideoEncoder final : public StreamEncoder {
   void Encode(const VideoBufferSample& sample);
 
  private:
+  AVFrame& PictureFrame();
+
   const ScalerHandle scaler;
+  // Kept from one picture to the next: the encoder copies what it needs before it returns.
+  FrameHandle picture;
   std::int64_t lastPts = AV_NOPTS_VALUE;
 };
 
