@@ -295,9 +295,10 @@ class SinkWriter : public ::testing::Test {
 
   void WriteFrames(int count) {
     const PixelBuffer frame({64, 36}, PixelFormat::BGR32);
+    PixelBufferPool pool;
     for (int i = 0; i < count; ++i) {
       ASSERT_EQ(WriteVideoSample(*sinkWriter, video, i * 333333LL, frame.Row(0), 256, 64, 36, 64,
-                                 36, 333333),
+                                 36, 333333, pool),
                 S_OK);
     }
   }

@@ -43,7 +43,7 @@ std::int64_t MediaWriter::AudioTime() const {
 
 HRESULT MediaWriter::WriteFrame(const IWICBitmap& frame, const MovieProgressReporter& reporter) {
   const HRESULT result = WriteVideoBitmap(*sinkWriter, videoStreamIndex, VideoTime(), frame,
-                                          desc.width, desc.height, desc.frameDuration, &frames);
+                                          desc.width, desc.height, desc.frameDuration, frames);
   if (Failed(result)) return result;
   ++videoFramesWritten;
   Report(reporter, 1, VideoTime());

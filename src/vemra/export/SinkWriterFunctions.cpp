@@ -76,16 +76,15 @@ HRESULT AddAudioStream(IMFSinkWriter& sinkWriter, std::uint32_t channels,
 HRESULT WriteVideoSample(IMFSinkWriter& sinkWriter, std::uint32_t streamIndex, std::int64_t time,
                          const std::uint8_t* firstRow, std::int32_t stride, std::uint32_t copyWidth,
                          std::uint32_t copyHeight, std::uint32_t frameWidth,
-                         std::uint32_t frameHeight, std::int64_t duration, PixelBufferPool* pool) {
+                         std::uint32_t frameHeight, std::int64_t duration, PixelBufferPool& pool) {
   return ToHResult([&] {
     const SizeU size{frameWidth, frameHeight};
-    auto frame = pool ? pool->Take(size, PixelFormat::BGR32)
-                      : std::make_shared<PixelBuffer>(size, PixelFormat::BGR32);
+    auto frame = pool.Take(size, PixelFormat::BGR32);
     const std::uint32_t rows = std::min(copyHeight, frameHeight);
     const std::size_t rowBytes = std::size_t{std::min(copyWidth, frameWidth)} * 4;
     if (rows > 0 && rowBytes > 0) NotNull(firstRow, "picture");
     // A frame from the pool holds an older picture where the copy does not reach.
-    if (pool && (rows < frameHeight || rowBytes < frame->Stride())) {
+    if (rows < frameHeight || rowBytes < frame->Stride()) {
       std::fill(frame->Bytes().begin(), frame->Bytes().end(), std::uint8_t{0});
     }
     for (std::uint32_t y = 0; y < rows; ++y) {
@@ -101,7 +100,7 @@ HRESULT WriteVideoSample(IMFSinkWriter& sinkWriter, std::uint32_t streamIndex, s
 
 HRESULT WriteVideoBitmap(IMFSinkWriter& sinkWriter, std::uint32_t streamIndex, std::int64_t time,
                          const IWICBitmap& bitmap, std::uint32_t frameWidth,
-                         std::uint32_t frameHeight, std::int64_t duration, PixelBufferPool* pool) {
+                         std::uint32_t frameHeight, std::int64_t duration, PixelBufferPool& pool) {
   std::shared_ptr<const PixelBuffer> pixels;
   if (const HRESULT result = ToHResult([&] { pixels = bitmap.GetPixels(); }); Failed(result)) {
     return result;

@@ -31,18 +31,18 @@ inline constexpr std::uint32_t AacBytesPerSecond[] = {12000, 16000, 20000, 24000
                                      std::int32_t aacBitrateRow, std::uint32_t& streamIndex);
 
 /// Copies the top-left part of 32-bit rows `stride` bytes apart (negative goes up) into a frame;
-/// the rest of the frame stays black. The frame's memory comes from `pool` when one is given.
+/// the rest of the frame stays black. The frame's memory comes from `pool`.
 [[nodiscard]] HRESULT WriteVideoSample(IMFSinkWriter& sinkWriter, std::uint32_t streamIndex,
                                        std::int64_t time, const std::uint8_t* firstRow,
                                        std::int32_t stride, std::uint32_t copyWidth,
                                        std::uint32_t copyHeight, std::uint32_t frameWidth,
                                        std::uint32_t frameHeight, std::int64_t duration,
-                                       PixelBufferPool* pool = nullptr);
+                                       PixelBufferPool& pool);
 /// The bitmap's bytes as they are, clipped to the frame.
 [[nodiscard]] HRESULT WriteVideoBitmap(IMFSinkWriter& sinkWriter, std::uint32_t streamIndex,
                                        std::int64_t time, const IWICBitmap& bitmap,
                                        std::uint32_t frameWidth, std::uint32_t frameHeight,
-                                       std::int64_t duration, PixelBufferPool* pool = nullptr);
+                                       std::int64_t duration, PixelBufferPool& pool);
 
 /// S_FALSE for fewer than one frame.
 [[nodiscard]] HRESULT WriteAudioSample(IMFSinkWriter& sinkWriter, std::uint32_t streamIndex,
