@@ -48,6 +48,17 @@ class MovieFailures : public ::testing::Test {
     return {first, failing};
   }
 
+  // The clip's files are read through streams that fail from read `firstFailing` on, counted for
+  // each file, and are kept in `streams`.
+  void ReadThroughFailingStreams(TestClip& clip, const int& firstFailing) {
+    clip.open = [this, &firstFailing](const std::string& path) {
+      auto stream = std::make_shared<FailingStream>(ReadFile(path));
+      stream->firstFailingRead = firstFailing;
+      streams.push_back(stream);
+      return stream;
+    };
+  }
+
   // Ends the export, and checks what it left.
   void ExpectEnd(const MovieRun& run, HRESULT expected, const std::string& what,
                  bool isPlayable = true) {
@@ -122,12 +133,7 @@ TEST_F(MovieFailures, AReadFailureWinsOverTheCancellationThatItCauses) {
     std::atomic<int> reads{0};
     int firstFailing = FailingStream::Never;
     auto clip = kind.make();
-    clip->open = [&](const std::string& path) {
-      auto stream = std::make_shared<FailingStream>(ReadFile(path));
-      stream->firstFailingRead = firstFailing;
-      streams.push_back(stream);
-      return stream;
-    };
+    ReadThroughFailingStreams(*clip, firstFailing);
     Start(Movie(clip, true)).action->Get();
     for (const auto& stream : streams) reads += stream->reads;
     streams.clear();
@@ -163,12 +169,7 @@ std::vector<int> SpreadOver(int count, int most = 8) {
 TEST_F(MovieFailures, AReadFailureAnywhereEndsWithItsErrorOrAGoodMovie) {
   int firstFailing = FailingStream::Never;
   auto clip = kinds[3].make();
-  clip->open = [&](const std::string& path) {
-    auto stream = std::make_shared<FailingStream>(ReadFile(path));
-    stream->firstFailingRead = firstFailing;
-    streams.push_back(stream);
-    return stream;
-  };
+  ReadThroughFailingStreams(*clip, firstFailing);
   // The first read of each stream counts from 0, so a failing read is chosen per file.
   Start(Movie(clip, true)).action->Get();
   int reads = 0;
