@@ -169,11 +169,12 @@ class Offscreen : public ::testing::Test {
 
 using InstantTextFailure = Offscreen;
 
-TEST_F(InstantTextFailure, WithoutAFormatTheLayerIsNotReady) {
-  const auto layer = InstantLayer(transit, {.fontSize = 0});
+TEST_F(InstantTextFailure, WithoutAFormatTheLayerDrawsNothingAndHoldsNothingBack) {
+  const auto layer = InstantLayer(transit, {.background = Blue, .fontSize = 0});
   EXPECT_FALSE(layer->Update({}));
-  EXPECT_RAISES(E_INVALIDARG, layer->CreateDeviceResources());
-  EXPECT_FALSE(layer->Update({}));
+  EXPECT_RAISES(E_INVALIDARG, renderer->AddLayer(layer));
+  EXPECT_TRUE(layer->Update({}));
+  EXPECT_EQ(Shown().BoundsOfContent(), Rect{});
 }
 
 TEST_F(InstantTextFailure, AFailedLayoutIsTriedAgain) {
@@ -319,7 +320,7 @@ TEST_F(TextLayer, RebuildsOnlyWhatChangedAndRecoversFromAFailure) {
     Shown();
   }
   layer->FontSize(0);
-  EXPECT_RAISES(E_INVALIDARG, Shown());
+  EXPECT_EQ(Shown().BoundsOfContent(), Rect{});
   EXPECT_FALSE(layer->HitTest({20, 40}));
   layer->FontSize(1e30);
   Shown();
@@ -370,6 +371,38 @@ TEST(TextLayerOnAPanel, BothLayersSurviveTheLossOfTheDevice) {
   layer->Opacity(2);
   ASSERT_TRUE(view.RunUntil([&] { return view.display->PresentCount() > presents; }));
   EXPECT_TRUE(LooksLike(view.Shown(), before));
+}
+
+// A size that cannot be used must not stop the loop or keep the other layers from drawing.
+TEST(TextLayerOnAPanel, AFontSizeThatCannotBeUsedStopsNothingElse) {
+  TestPanel view({400, 200});
+  const auto below = std::make_shared<RecordingLayer>(view.transit, White);
+  const auto layer = PropertyLayer(view.transit, {});
+  view.panel->AddLayer(below);
+  view.panel->AddLayer(layer);
+  view.Load();
+  const Picture withText = view.Shown();
+  ASSERT_GT(withText.CountPixels(Black), 100);
+  const auto shown = [&](Color colour) {
+    below->color = colour;
+    below->dirty = true;
+    view.Step();
+    return view.Shown().CountPixels(colour);
+  };
+  constexpr int everyPixel = 400 * 200;
+
+  EXPECT_RAISES(E_INVALIDARG, view.panel->AddLayer(InstantLayer(view.transit, {.fontSize = 0})));
+  const int red = shown(Red);
+  EXPECT_TRUE(red > 0 && red < everyPixel) << "red under the text: " << red;
+  // Each pass shows another colour, so that a frame left over from before cannot pass.
+  bool green = false;
+  for (const double size : {0.0, -5.0, double{NAN}, double{Infinity}, 1e39, 3e38, 1e-50}) {
+    layer->FontSize(size);
+    EXPECT_EQ(shown((green = !green) ? Green : Blue), everyPixel) << size;
+  }
+  layer->FontSize(40);
+  EXPECT_EQ(shown(White), withText.CountPixels(White));
+  EXPECT_TRUE(LooksLike(view.Shown(), withText));
 }
 
 }  // namespace

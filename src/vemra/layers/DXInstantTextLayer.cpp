@@ -63,7 +63,7 @@ bool DXInstantTextLayer::PrepareContent() {
     // Another layer may still call this pass off, and the new text must not be forgotten then.
     isDirty = true;
   }
-  if (!textLayout && !IsBlank(text)) {
+  if (!textLayout && textFormat && !IsBlank(text)) {
     textLayout =
         resources->GetDWriteFactory().CreateTextLayout(text, *textFormat, LayoutBox(size, padding));
   }

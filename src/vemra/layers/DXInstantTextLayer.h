@@ -7,8 +7,8 @@ namespace VemraDX {
 
 /// A block of text on a background box. Only the text can change after construction.
 ///
-/// A font size that is not positive raises invalid-argument when the holder creates the layer's
-/// device objects; the layer is not ready from then on.
+/// A font size that cannot be used raises invalid-argument when the holder creates the layer's
+/// device objects. The layer then draws nothing, without holding back the holder's other layers.
 class DXInstantTextLayer final : public Object, public DeviceObjectLayer {
  public:
   static constexpr std::wstring_view RuntimeClassName = L"VemraDX.DXInstantTextLayer";
@@ -32,7 +32,8 @@ class DXInstantTextLayer final : public Object, public DeviceObjectLayer {
  private:
   void DropDeviceObjects() override;
   void BuildDeviceObjects() override { CreateTextResources(); }
-  bool HasMainObject() const override { return textFormat != nullptr; }
+  /// Without a format there is nothing to lay out, and so nothing to draw; that keeps no pass back.
+  bool HasMainObject() const override { return true; }
   bool PrepareContent() override;
   void DrawContent(ID2D1DeviceContext& context) override;
 

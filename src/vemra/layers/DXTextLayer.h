@@ -13,8 +13,8 @@ namespace VemraDX {
 /// A block of text on a background box, driven by properties. It shows nothing until it is made
 /// visible and given a brush.
 ///
-/// The properties belong to the thread that made the layer; a change shows in the next pass. A font
-/// size that is not positive makes Update raise invalid-argument.
+/// The properties belong to the thread that made the layer; a change shows in the next pass. While
+/// the font size cannot be used (not above 0, or too large to lay out), the layer draws nothing.
 class DXTextLayer final : public DependencyObject, public IDXViewportOrderLayer {
  public:
   static constexpr std::wstring_view RuntimeClassName = L"VemraDX.DXTextLayer";

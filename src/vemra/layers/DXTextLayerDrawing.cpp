@@ -92,10 +92,13 @@ void DXTextLayer::BuildWhatIsMissing() {
   const IDWriteFactory& factory = resources->GetDWriteFactory();
   if (!textFormat) {
     textLayout.reset();
-    textFormat = CreateLayerTextFormat(factory, style, locale);
-    appliedStyle = style;
+    // A size that cannot be used leaves the layer without text until the host sets one that can.
+    if (IsUsableFontSize(style.fontSize)) {
+      textFormat = CreateLayerTextFormat(factory, style, locale);
+      appliedStyle = style;
+    }
   }
-  if (!textLayout && (!IsBlank(text) || showOnlyTextPlaceholder)) {
+  if (!textLayout && textFormat && (!IsBlank(text) || showOnlyTextPlaceholder)) {
     textLayout = factory.CreateTextLayout(IsBlank(text) ? L"" : text, *textFormat,
                                           LayoutBox(baseSize, appliedPadding));
   }

@@ -1,6 +1,7 @@
 #include "vemra/layers/TextBox.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace VemraDX {
 namespace {
@@ -16,9 +17,20 @@ float ShareOfMarginOnTheLeft(TextAlignment alignment) {
 
 }  // namespace
 
+bool IsUsableFontSize(double fontSize) {
+  // Tested in double before any narrowing, which would be undefined past a float's range.
+  constexpr double largest = std::numeric_limits<float>::max();
+  return fontSize > 0 && fontSize * LineHeight <= largest && static_cast<float>(fontSize) > 0;
+}
+
 std::shared_ptr<IDWriteTextFormat> CreateLayerTextFormat(const IDWriteFactory& factory,
                                                          const TextStyle& style,
                                                          const std::wstring& locale) {
+  if (!IsUsableFontSize(style.fontSize)) {
+    throw Exception(
+        E_INVALIDARG,
+        "A font size has to be greater than 0, and small enough for its lines to be measured");
+  }
   const auto size = static_cast<float>(style.fontSize);
   auto format = factory.CreateTextFormat(style.fontFamily, DWRITE_FONT_WEIGHT_NORMAL, size, locale);
   format->lineSpacing = {static_cast<float>(style.fontSize * LineHeight), size};

@@ -17,7 +17,12 @@ struct TextStyle {
   VerticalAlignment verticalAlignment = VerticalAlignment::Top;
 };
 
-/// Normal weight, on lines that are 1.2 font sizes apart. Justified text is set flush left.
+/// Whether type can be set at this size: above 0, and small enough that the size and the line
+/// height both fit a float.
+bool IsUsableFontSize(double fontSize);
+
+/// Normal weight, on lines that are 1.2 font sizes apart. Justified text is set flush left. Raises
+/// invalid-argument for a size that is not usable.
 std::shared_ptr<IDWriteTextFormat> CreateLayerTextFormat(const IDWriteFactory& factory,
                                                          const TextStyle& style,
                                                          const std::wstring& locale);
