@@ -373,6 +373,34 @@ TEST_F(Panel, TheViewScalesAboutItsOriginAndFollowsTheTransition) {
   EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{2, 3, 5, 10}));
 }
 
+// Not a number never differs from anything, so it would hide the next real change of the view.
+TEST_F(Panel, AViewThatIsNotFiniteNeverHidesTheNextOne) {
+  Start();
+  const auto paramsOfNextPass = [&] {
+    Step();
+    return a->LastParams();
+  };
+  const float bad[] = {NAN, INFINITY, -INFINITY};
+  for (const float value : bad) {
+    EXPECT_RAISES(E_INVALIDARG, panel->SetTransform(value, value, value, value));
+    EXPECT_RAISES(E_INVALIDARG, panel->SetTransform(1, 1, 0, value));
+    EXPECT_RAISES(E_INVALIDARG, panel->AnimateTransform(value, 1, 0, 0));
+  }
+  EXPECT_EQ(Pass(), "a.IsDirty");
+  panel->SetTransform(0.5, 0.5, 0, 0);
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{0.5, 0.5, 50, 25}));
+
+  // The properties keep what they are given, but the view waits for a finite value.
+  EXPECT_EQ(panel->AnimateTransform(3, 3, 0, 0), (DXViewTransform{0.5, 0.5, 0, 0}));
+  panel->TransitionPoint(NAN);
+  panel->TransformOrigin({INFINITY, 0});
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{0.5, 0.5, 50, 25}));
+  panel->TransitionPoint(0.4);
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{1.5, 1.5, -50, -25}));
+  panel->TransformOrigin({0, 0});
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{1.5, 1.5, 0, 0}));
+}
+
 TEST_F(Panel, TheInteractionFlagClearsOnceTheViewHasSettled) {
   platform::testing::ManualClock clock;
   Start();

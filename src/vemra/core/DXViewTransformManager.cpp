@@ -1,6 +1,19 @@
 #include "vemra/core/DXViewTransformManager.h"
 
+#include <cmath>
+
 namespace VemraDX {
+namespace {
+
+// A value that is not a number would never count as a change, and so would keep the loop from
+// noticing the next real transform.
+void ThrowIfNotFinite(std::initializer_list<float> values) {
+  for (const float value : values) {
+    if (!std::isfinite(value)) throw Exception(E_INVALIDARG, "A view transform has to be finite");
+  }
+}
+
+}  // namespace
 
 DXViewTransform DXViewTransformState::Current() const {
   const auto between = [this](float from, float to) {
@@ -16,13 +29,15 @@ DXViewTransformState DXViewTransformManager::GetTransformState() const {
 }
 
 void DXViewTransformManager::SetAnchor(float x, float y) {
-  if (master.anchor == Point{x, y}) return;
+  // The property keeps the value, but the view stays where it was until a finite one comes.
+  if (!std::isfinite(x) || !std::isfinite(y) || master.anchor == Point{x, y}) return;
   master.anchor = {x, y};
   Publish();
 }
 
 void DXViewTransformManager::SetTransform(float scaleX, float scaleY, float translationX,
                                           float translationY) {
+  ThrowIfNotFinite({scaleX, scaleY, translationX, translationY});
   master.fromScale = master.toScale = {scaleX, scaleY};
   master.fromTranslation = master.toTranslation = {translationX, translationY};
   master.progress = 1;
@@ -31,6 +46,7 @@ void DXViewTransformManager::SetTransform(float scaleX, float scaleY, float tran
 
 DXViewTransform DXViewTransformManager::AnimateTransform(float scaleX, float scaleY,
                                                          float translationX, float translationY) {
+  ThrowIfNotFinite({scaleX, scaleY, translationX, translationY});
   const DXViewTransform current = master.Current();
   master.fromScale = {current.scaleX, current.scaleY};
   master.fromTranslation = {current.translationX, current.translationY};
@@ -42,7 +58,7 @@ DXViewTransform DXViewTransformManager::AnimateTransform(float scaleX, float sca
 }
 
 void DXViewTransformManager::SetProgress(double progress) {
-  if (master.progress == progress) return;
+  if (!std::isfinite(progress) || master.progress == progress) return;
   master.progress = progress;
   Publish();
 }

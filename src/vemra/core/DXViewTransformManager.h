@@ -32,10 +32,13 @@ class DXViewTransformManager {
  public:
   DXViewTransformState GetTransformState() const;
 
+  /// A non-finite anchor or progress is ignored: the view keeps the last finite one.
   void SetAnchor(float x, float y);
+  /// Raises invalid-argument, changing nothing, for a value that is not finite.
   void SetTransform(float scaleX, float scaleY, float translationX, float translationY);
 
   /// Starts a transition, at progress 0, from the transform in effect, and returns that transform.
+  /// Raises invalid-argument, changing nothing, for a value that is not finite.
   DXViewTransform AnimateTransform(float scaleX, float scaleY, float translationX,
                                    float translationY);
   void SetProgress(double progress);
