@@ -254,6 +254,22 @@ TEST_F(Panel, RecoversFromSizesThatItCannotShow) {
   }
 }
 
+TEST_F(Panel, HasNoTargetWhileTheScaleIsNoScaleAtAll) {
+  Start();
+  for (const float scale : {0.0F, -1.0F, -0.0F, float{NAN}, 1e-12F}) {
+    display->Scale(scale);
+    display->LayoutSize({300, 100});
+    EXPECT_EQ(log->Take().find("Create"), std::string::npos) << scale;
+    EXPECT_FALSE(transit->GetResources()->IsReady()) << scale;
+    display->Scale(2);
+    display->LayoutSize({200, 100});
+    ASSERT_TRUE(RunUntil([&] { return Shows(Red, {400, 200}); })) << scale;
+    display->Scale(1);
+    ASSERT_TRUE(RunUntil([&] { return Shows(Red); })) << scale;
+    log->Take();
+  }
+}
+
 TEST_F(Panel, MovesBetweenDisplaysWhoseSizeAndScaleBothDiffer) {
   panel->VideoSupporting(true);  // At most 4096 pixels a side.
   display->Scale(4);

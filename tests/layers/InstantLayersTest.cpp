@@ -53,7 +53,8 @@ TEST(InstantImageLayer, ShowsOnceAPanelLoadedAtScaleZeroGetsAScale) {
   TestPanel host({40, 10}, 0);
   host.panel->AddLayer(
       DXInstantImageLayer::CreateInstance(host.transit, Columns(4, 1), {}, {0, 0, 4, 1}));
-  host.Load();
+  host.panel->Parent(host.display);  // Without a scale there is no target, and no loop yet.
+  EXPECT_FALSE(host.transit->GetResources()->IsReady());
   host.display->Scale(1);
   host.Step();
   EXPECT_EQ(host.Shown().At(2, 5), Red);

@@ -13,6 +13,11 @@ bool IsInvalidExtent(double extent) {
   return !std::isfinite(extent) || std::abs(extent) < Epsilon;
 }
 
+// A display scale has to be positive as well: there are no pixels to make at 0, or below it.
+bool IsInvalidScale(float scale) {
+  return !std::isfinite(scale) || scale < Epsilon;
+}
+
 bool IsNegligible(double difference) {
   return std::abs(difference) < Epsilon;
 }
@@ -208,7 +213,7 @@ void DXVSyncPanel::OnCompositionScaleChanged() {
   if (!isLoaded) return;
   const float scaleX = CompositionScaleX();
   const float scaleY = CompositionScaleY();
-  if (!IsVisible() || IsInvalidExtent(scaleX) || IsInvalidExtent(scaleY)) {
+  if (!IsVisible() || IsInvalidScale(scaleX) || IsInvalidScale(scaleY)) {
     ReleaseSwapChain();
   } else if (!displayResources->IsReady()) {
     CreateSwapChainAndStart();
@@ -222,7 +227,10 @@ void DXVSyncPanel::OnCompositionScaleChanged() {
 
 bool DXVSyncPanel::CreateSwapChain(double width, double height) {
   ReleaseSwapChain();
-  if (IsInvalidExtent(width) || IsInvalidExtent(height)) return false;
+  if (IsInvalidExtent(width) || IsInvalidExtent(height) || IsInvalidScale(CompositionScaleX()) ||
+      IsInvalidScale(CompositionScaleY())) {
+    return false;
+  }
   ThrowIfFailed(displayResources->RecreateDisplayResources(
                     VideoSupporting(), width, height, CompositionScaleX(), CompositionScaleY()),
                 "Cannot create the panel's swap chain");
