@@ -90,6 +90,21 @@ TEST_F(ImageRenderer, DrawsOnlyAfterAChangeOrAFailedDraw) {
   EXPECT_EQ(Picture::Of(*renderer).At(0, 0), Transparent);
 }
 
+TEST_F(ImageRenderer, ClearingRemovesEveryLayerThoughOneFailsToRelease) {
+  renderer->AddLayer(layer);
+  const auto failing = std::make_shared<RecordingLayer>(transit, Blue, "b", log);
+  renderer->AddLayer(failing);
+  renderer->AddLayer(std::make_shared<RecordingLayer>(transit, Red, "c", log));
+  EXPECT_EQ(Picture::Of(*renderer).At(0, 0), Red);
+  failing->failing = RecordingLayer::Release;
+  failing->failure = E_ACCESSDENIED;
+  log->Take();
+  EXPECT_RAISES(E_ACCESSDENIED, renderer->ClearLayers());
+  EXPECT_EQ(log->Take(), "a.Release b.Release c.Release");
+  EXPECT_EQ(renderer->LayerCount(), 0U);
+  EXPECT_EQ(Picture::Of(*renderer).At(0, 0), Transparent);
+}
+
 TEST_F(ImageRenderer, RecoversFromAFailedResizeAndFromDeviceLoss) {
   EXPECT_RAISES(E_INVALIDARG, DXImageRenderer::CreateInstance(0, 1));
   EXPECT_RAISES(E_OUTOFMEMORY, renderer->Resize(UINT32_MAX, UINT32_MAX));

@@ -6,6 +6,8 @@
 #include "export/MovieSupport.h"
 #include "support/Expect.h"
 #include "support/FailingStream.h"
+#include "support/Picture.h"
+#include "support/RecordingLayer.h"
 #include "vemra/layers/DXPlaceholderLayer.h"
 #include "vemra/module/DXSetup.h"
 #include "vemra/platform/media/MediaTypes.h"
@@ -121,6 +123,41 @@ TEST_F(MovieFailures, GarbageOrAnUnreadyLayerFailsTheExport) {
     if (!spoilt->audio.empty()) spoilt->audio = garbage;
     ExpectEnd(Start(Movie(spoilt, true)), MF_E_UNSUPPORTED_BYTESTREAM_TYPE,
               std::string(kind.name) + ", garbage");
+  }
+}
+
+// A layer that cannot let go of its device objects at the end of its clip fails the movie with
+// its own code, unless the clip had already failed, and leaves none of the clip's layers to be
+// drawn over the next clip: the movie ends with the clip, and every layer of it was released.
+TEST_F(MovieFailures, AFailingReleaseFailsTheExportAndLeavesNoLayerBehind) {
+  // A code that nothing else in the export raises.
+  static constexpr HRESULT ReleaseError = MakeHResult(0x8007001F);
+  constexpr std::size_t ClipFrames = 30;
+  for (const bool isReady : {true, false}) {
+    const std::string what = isReady ? "release" : "release after an unready layer";
+    const auto log = std::make_shared<CallLog>();
+    auto failing = std::make_shared<TestClip>();
+    failing->layers = [log, isReady](const std::shared_ptr<DXResourceTransit>& transit) {
+      auto bottom = std::make_shared<RecordingLayer>(transit, Red, "a", log);
+      bottom->failing = RecordingLayer::Release;
+      bottom->failure = ReleaseError;
+      bottom->ready = isReady;
+      return DXLayerList{bottom, std::make_shared<RecordingLayer>(transit, White, "b", log)};
+    };
+    // Without layers of their own, the clips around it are black.
+    ExpectEnd(Start({std::make_shared<TestClip>(), failing, std::make_shared<TestClip>()}),
+              isReady ? ReleaseError : E_FAIL, what);
+    EXPECT_THAT(log->Take(), ::testing::EndsWith("a.Release b.Release")) << what;
+
+    const std::vector<double> brightness = FrameBrightness(movie);
+    for (std::size_t frame = 0; frame < brightness.size(); ++frame) {
+      if (frame >= ClipFrames && frame < 2 * ClipFrames) {
+        EXPECT_GT(brightness[frame], 200) << what << ", frame " << frame;
+      } else {
+        EXPECT_LT(brightness[frame], 50) << what << ", frame " << frame;
+      }
+    }
+    EXPECT_EQ(brightness.size(), isReady ? 2 * ClipFrames : ClipFrames) << what;
   }
 }
 

@@ -63,7 +63,7 @@ void RecordingLayer::Record(Operation operation, const char* call) {
   if (log) log->Add(name + "." + call);
   if (failing != operation) return;
   ++failures;
-  throw Exception(E_FAIL, name + " was told to fail");
+  throw Exception(failure, name + " was told to fail");
 }
 
 }  // namespace VemraDX::test

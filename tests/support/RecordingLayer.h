@@ -43,7 +43,8 @@ class RecordingLayer final : public IDXLayer {
   std::atomic<bool> dirty{false};  ///< Cleared by Draw.
   std::atomic<bool> alwaysDirty{false};
   std::atomic<bool> ready{true};
-  std::atomic<Operation> failing{None};  ///< This one raises E_FAIL.
+  std::atomic<Operation> failing{None};  ///< This one raises `failure`.
+  std::atomic<HRESULT> failure{E_FAIL};
   std::atomic<int> failures{0};
   std::atomic<double> lastSeconds{-1};
 

@@ -1,6 +1,7 @@
 #include "vemra/core/LayerTable.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace VemraDX {
 
@@ -42,7 +43,19 @@ std::shared_ptr<IDXLayer> LayerTable::Remove(const Guid& id) {
 
 void LayerTable::Clear() {
   redraw = true;
-  while (!layerOrder.empty()) Remove(layerOrder.front());
+  const std::vector<Guid> order = std::exchange(layerOrder, {});
+  const auto removed = std::exchange(layers, {});
+  count = 0;
+  // One layer that cannot let go of its device objects must not keep the others in the holder.
+  std::exception_ptr firstFailure;
+  for (const Guid& id : order) {
+    try {
+      removed.at(id)->ReleaseDeviceResources();
+    } catch (...) {
+      if (!firstFailure) firstFailure = std::current_exception();
+    }
+  }
+  if (firstFailure) std::rethrow_exception(firstFailure);
 }
 
 void LayerTable::ForEach(void (IDXLayer::*operation)()) const {

@@ -25,6 +25,8 @@ class LayerTable {
   std::shared_ptr<IDXLayer> Replace(const Guid& id, std::shared_ptr<IDXLayer> layer);
   /// Returns the layer, or null, so that the holder can drop it outside its lock.
   std::shared_ptr<IDXLayer> Remove(const Guid& id);
+  /// Empties the table, then releases every layer that was in it from the bottom, also those after
+  /// one that fails, and raises the first failure at the end.
   void Clear();
 
   /// Calls one of the device operations on each layer, from the bottom.

@@ -22,9 +22,8 @@ DXImageRenderer::DXImageRenderer(Key, std::uint32_t width, std::uint32_t height)
 }
 
 DXImageRenderer::~DXImageRenderer() {
-  // A layer that fails to release has already left the table, so this ends.
-  while (Failed(ToHResult([this] { ClearLayers(); }))) {
-  }
+  // Every layer leaves, also when one of them fails to release; no one is left to hear of that.
+  (void)ToHResult([this] { ClearLayers(); });
   resources->ReleaseTarget();
 }
 

@@ -34,6 +34,7 @@ class DXImageRenderer final : public Object, public IDXLayerHolder {
 
   /// Counted from the bottom; -1 when absent.
   std::int32_t IndexOfLayer(const Guid& id) const { return layers.IndexOf(id); }
+  /// Removes and releases every layer, also after one fails to release, then raises that failure.
   void ClearLayers() { layers.Clear(); }
 
   /// What this renderer's layers are built with.

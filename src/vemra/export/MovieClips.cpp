@@ -184,8 +184,15 @@ void WriteClip(const std::shared_ptr<IDXMovieItem>& item, const MovieContext& mo
   const bool hasTrack = item->HasAudioTrack();
   const bool hasVideo = item->HasVideo();
   const std::int64_t frames = ClipFrames(*item, movie.writer.GetDesc()->frameDuration);
-  const ScopeExit clear([&] { (void)ToHResult([&] { movie.renderer.ClearLayers(); }); });
-  WriteContent(item, movie, frames, hasTrack, hasVideo);
+  try {
+    WriteContent(item, movie, frames, hasTrack, hasVideo);
+  } catch (...) {
+    // The clip's own failure is what the host learns of, not a release that fails after it.
+    (void)ToHResult([&] { movie.renderer.ClearLayers(); });
+    throw;
+  }
+  // A layer that cannot be released fails the movie; none of the clip's layers stay behind.
+  movie.renderer.ClearLayers();
 }
 
 }  // namespace VemraDX

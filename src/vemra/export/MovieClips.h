@@ -15,7 +15,8 @@ struct MovieContext {
 };
 
 /// Writes one clip after those before it: its layers over its video, if any, and its sound, if the
-/// movie has any. The clip's layers are gone from the renderer afterwards, also after a failure.
+/// movie has any. The clip's layers are gone from the renderer afterwards, also after a failure. A
+/// layer that fails to release fails the clip, unless the clip had already failed.
 void WriteClip(const std::shared_ptr<IDXMovieItem>& item, const MovieContext& movie);
 
 /// The clip's length in frames, from its times.

@@ -1,0 +1,54 @@
+#include "vemra/core/LayerTable.h"
+
+#include "support/Expect.h"
+#include "support/Picture.h"
+#include "support/RecordingLayer.h"
+#include "vemra/core/DXVSyncPanel.h"
+
+namespace VemraDX::test {
+namespace {
+
+// Whichever layers fail to release, a cleared table holds none of them, each was released once in
+// drawing order, and the failure of the lowest failing one is raised.
+TEST(LayerTable, ClearReleasesEveryLayerAndRaisesTheFirstFailure) {
+  // An unloaded panel's resources: the table itself needs no target.
+  const auto transit = DXVSyncPanel::CreateInstance()->GetResourceTransit();
+  const std::vector<int> failingCases[] = {{}, {1}, {0}, {2}, {0, 2}};
+  const HRESULT codes[] = {E_ACCESSDENIED, E_NOT_VALID_STATE, E_POINTER};
+  for (const auto& failing : failingCases) {
+    const std::string what = "failing: " + ::testing::PrintToString(failing);
+    const auto log = std::make_shared<CallLog>();
+    bool redraw = false;
+    LayerTable table(redraw);
+    std::vector<std::shared_ptr<RecordingLayer>> layers;
+    std::vector<Guid> ids;
+    for (const char* name : {"a", "b", "c"}) {
+      layers.push_back(std::make_shared<RecordingLayer>(transit, Red, name, log));
+      ids.push_back(table.Add(layers.back()));
+    }
+    for (const int index : failing) {
+      layers[index]->failing = RecordingLayer::Release;
+      layers[index]->failure = codes[index];
+    }
+    log->Take();
+    redraw = false;
+
+    EXPECT_RAISES(failing.empty() ? S_OK : codes[failing.front()], table.Clear()) << what;
+    EXPECT_EQ(log->Take(), "a.Release b.Release c.Release") << what;
+    EXPECT_EQ(table.Count(), 0U) << what;
+    for (const Guid& id : ids) EXPECT_EQ(table.IndexOf(id), -1) << what;
+    // The table keeps no reference to any of them.
+    for (const auto& layer : layers) EXPECT_EQ(layer.use_count(), 1) << what;
+    EXPECT_TRUE(redraw) << what;
+
+    // Nothing is left to release, and the table takes layers again.
+    table.Clear();
+    EXPECT_EQ(log->Take(), "") << what;
+    layers[1]->failing = RecordingLayer::None;
+    EXPECT_EQ(table.IndexOf(table.Add(layers[1])), 0) << what;
+    EXPECT_EQ(table.Count(), 1U) << what;
+  }
+}
+
+}  // namespace
+}  // namespace VemraDX::test
