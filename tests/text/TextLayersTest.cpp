@@ -373,8 +373,9 @@ TEST(TextLayerOnAPanel, BothLayersSurviveTheLossOfTheDevice) {
   EXPECT_TRUE(LooksLike(view.Shown(), before));
 }
 
-// A size that cannot be used must not stop the loop or keep the other layers from drawing.
-TEST(TextLayerOnAPanel, AFontSizeThatCannotBeUsedStopsNothingElse) {
+// A size or padding that cannot be used must not stop the loop or keep the other layers from
+// drawing.
+TEST(TextLayerOnAPanel, ValuesThatCannotBeUsedStopNothingElse) {
   TestPanel view({400, 200});
   const auto below = std::make_shared<RecordingLayer>(view.transit, White);
   const auto layer = PropertyLayer(view.transit, {});
@@ -392,6 +393,7 @@ TEST(TextLayerOnAPanel, AFontSizeThatCannotBeUsedStopsNothingElse) {
   constexpr int everyPixel = 400 * 200;
 
   EXPECT_RAISES(E_INVALIDARG, view.panel->AddLayer(InstantLayer(view.transit, {.fontSize = 0})));
+  view.panel->AddLayer(InstantLayer(view.transit, {.padding = {NAN, 0, 0, 0}}));
   const int red = shown(Red);
   EXPECT_TRUE(red > 0 && red < everyPixel) << "red under the text: " << red;
   // Each pass shows another colour, so that a frame left over from before cannot pass.
@@ -401,6 +403,9 @@ TEST(TextLayerOnAPanel, AFontSizeThatCannotBeUsedStopsNothingElse) {
     EXPECT_EQ(shown((green = !green) ? Green : Blue), everyPixel) << size;
   }
   layer->FontSize(40);
+  layer->Padding({0, NAN, 0, 0});
+  EXPECT_EQ(shown(green ? Blue : Green), everyPixel);
+  layer->Padding(Setting{}.padding);
   EXPECT_EQ(shown(White), withText.CountPixels(White));
   EXPECT_TRUE(LooksLike(view.Shown(), withText));
 }

@@ -59,8 +59,10 @@ DWRITE_PARAGRAPH_ALIGNMENT ToParagraphAlignment(VerticalAlignment alignment) {
 }
 
 D2D_SIZE_F LayoutBox(Size size, const Thickness& padding) {
-  return {std::max(size.Width - padding.Horizontal(), 0.0F),
-          std::max(size.Height - padding.Vertical(), 0.0F)};
+  // A padding that is not a number leaves no room either, rather than a box that cannot be laid
+  // out.
+  const auto room = [](float side) { return side > 0 ? side : 0.0F; };
+  return {room(size.Width - padding.Horizontal()), room(size.Height - padding.Vertical())};
 }
 
 D2D_POINT_2F LayoutOrigin(const Thickness& padding) {
