@@ -1,6 +1,10 @@
 #include "vemra/core/SharedFunctions.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <fstream>
 
 #include "support/Expect.h"
 #include "support/Picture.h"
@@ -35,6 +39,34 @@ TEST(SharedFunctions, FormatsTextOfAnyLength) {
   EXPECT_EQ(FormatString(L"%lf", 12.5), L"12.500000");
   EXPECT_EQ(FormatString(L"%1000d", 1).size(), 1000U);
   EXPECT_EQ(FormatString(L"%s", "\xFF"), L"");
+}
+
+TEST(SharedFunctions, FormatsTextsLongerThanSixteenMillionCharacters) {
+  constexpr int Length = 1 << 24;
+  const std::wstring text = FormatString(L"%*ls", Length, L"x");
+  ASSERT_EQ(text.size(), std::size_t{Length});
+  EXPECT_EQ(text.find_first_not_of(L' '), text.size() - 1);
+  EXPECT_EQ(text.back(), L'x');
+
+  // More room is no help for a character that has no wide form, once the text reaches it.
+  EXPECT_EQ(FormatString(L"%5000d%s", 1, "\xFF"), L"");
+}
+
+// In a process of its own, whose address space is then too small for a long text.
+TEST(SharedFunctionsDeathTest, ATextThatDoesNotFitIntoMemoryIsAnError) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto run = [] {
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    statm >> pages;
+    limit.rlim_cur = pages * sysconf(_SC_PAGESIZE) + (std::uint64_t{128} << 20);
+    setrlimit(RLIMIT_AS, &limit);
+    EXPECT_RAISES(E_OUTOFMEMORY, FormatString(L"%*ls", 1 << 24, L"x"));
+    std::exit(::testing::Test::HasFailure());
+  };
+  EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SharedFunctions, SecondsTruncateOrAreRefused) {

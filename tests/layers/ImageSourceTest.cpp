@@ -62,6 +62,35 @@ class ImageSource : public ::testing::Test {
     return png;
   }
 
+  // A BMP file of 4 x 3 pixels whose rows, from the bottom up, the run-length `data` gives in
+  // indices of 4 or 8 bits: 0 is red and 1 blue.
+  static Bytes RunLengthBmp(std::uint16_t bitsPerPixel, const Bytes& data) {
+    constexpr std::uint32_t DataAt = 14 + 40 + 2 * 4;
+    Bytes file{'B', 'M'};
+    const auto put = [&](std::uint32_t value, unsigned size) {
+      for (unsigned i = 0; i < size; ++i) file.push_back(static_cast<std::uint8_t>(value >> 8 * i));
+    };
+    const auto length = static_cast<std::uint32_t>(data.size());
+    for (const std::uint32_t value : {DataAt + length, 0U, DataAt, 40U, 4U, 3U}) put(value, 4);
+    put(1, 2);
+    put(bitsPerPixel, 2);
+    for (const std::uint32_t value : {bitsPerPixel == 8 ? 1U : 2U, length, 0U, 0U, 2U, 0U}) {
+      put(value, 4);
+    }
+    put(0x00FF0000, 4);
+    put(0x000000FF, 4);
+    file.insert(file.end(), data.begin(), data.end());
+    return file;
+  }
+
+  // Sets the lengths of the file and of its pixel data that a BMP header declares.
+  static Bytes WithBmpLengths(Bytes bmp, std::uint32_t file, std::uint32_t data) {
+    for (const auto& [at, value] : {std::pair{2, file}, {34, data}}) {
+      for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<std::uint8_t>(value >> 8 * i);
+    }
+    return bmp;
+  }
+
   const TempFolder folder;
 };
 
@@ -162,6 +191,42 @@ TEST_F(ImageSource, APngWhoseDataStopsHalfWayIsAnError) {
     spliced.insert(spliced.end(), part.begin(), part.end());
   }
   EXPECT_RAISES(WINCODEC_ERR_BADIMAGE, Decode(spliced));
+}
+
+// The codec leaves what run-length data does not reach transparent, whether the data says that it
+// has ended or is simply cut off.
+TEST_F(ImageSource, RunLengthBmpDataMustEndWithItsRowsOrWithAnEndOfBitmap) {
+  const Bytes whole = Make("rose: -colors 16 -compress RLE", "rle.bmp");
+  ASSERT_EQ(whole[30], 1) << "8 bits to a pixel, run-length encoded";
+  const std::uint32_t dataAt = whole[10] | whole[11] << 8;
+  const auto data = static_cast<std::uint32_t>(whole.size() - dataAt);
+  const Bytes cut(whole.begin(), whole.begin() + dataAt + data / 2);
+  EXPECT_RAISES(WINCODEC_ERR_BADIMAGE, Decode(WithBmpLengths(cut, 0, 0)));
+  EXPECT_RAISES(WINCODEC_ERR_BADIMAGE, Decode(WithBmpLengths(cut, dataAt + data, data)));
+  EXPECT_TRUE(LooksLike(Decode(WithBmpLengths(whole, 0, 0)), Decode(whole)));
+
+  // Two rows, each ended by its escape: a run of blue, then red and blue in absolute mode.
+  const std::pair<std::uint16_t, Bytes> twoRows[] = {
+      {8, {4, 1, 0, 0, 0, 3, 0, 1, 0, 0, 1, 1, 0, 0}},
+      {4, {4, 0x11, 0, 0, 0, 4, 0x01, 0x01, 0, 0}},
+  };
+  for (const auto& [bits, rows] : twoRows) {
+    SCOPED_TRACE(bits);
+    EXPECT_RAISES(WINCODEC_ERR_BADIMAGE, Decode(RunLengthBmp(bits, rows)));
+
+    Bytes ended = rows;
+    ended.insert(ended.end(), {0, 1});
+    Bytes complete = rows;
+    complete.insert(complete.end(), {4, 0});  // A last row of red, with no escape after it.
+    for (const auto& [file, top] : {std::pair{ended, Transparent}, {complete, Red}}) {
+      const Picture picture = Decode(RunLengthBmp(bits, file));
+      for (int x = 0; x < 4; ++x) {
+        EXPECT_EQ(picture.At(x, 0), top) << x;
+        EXPECT_EQ(picture.At(x, 1), x % 2 == 0 ? Red : Blue) << x;
+        EXPECT_EQ(picture.At(x, 2), Blue) << x;
+      }
+    }
+  }
 }
 
 TEST_F(ImageSource, OtherBadInputIsAnErrorToo) {

@@ -117,6 +117,30 @@ TEST_F(TrajectoryPlayer, SpotsFollowACurveInTheLastColourAndBreakAtATinyOne) {
   for (const int x : {135, 165, 180}) EXPECT_EQ(picture.At(x, 90), Transparent) << x;
 }
 
+// The radius is tested before it is narrowed: 0.1 rounds to a float just above 0.1.
+TEST_F(TrajectoryPlayer, ASpotOfRadiusOneTenthBreaksTheChainAndOneJustAboveJoinsIt) {
+  const struct {
+    double radius;
+    bool joins;
+  } cases[] = {{0.1, false}, {std::nextafter(0.1, 1.0), true}};
+  double time = 0;
+  for (const auto& [radius, joins] : cases) {
+    SCOPED_TRACE(radius);
+    Add({.x = 20, .y = 50});
+    Add({.x = 60, .y = 50});
+    Add({.x = 100, .y = 50, .radius = radius});
+    Add({.x = 140, .y = 50});
+    Add({.x = 180, .y = 50});
+    const Picture picture = At(time += 200);
+    EXPECT_EQ(picture.At(40, 50), Red);
+    for (const int x : {85, 115}) EXPECT_EQ(picture.At(x, 50), joins ? Red : Transparent) << x;
+
+    Add({.x = 100.5F, .y = 50.5F, .radius = radius});
+    const Rect lone = joins ? Rect{100, 50, 1, 1} : Rect{};
+    EXPECT_EQ(At(time += 200).BoundsOfContent(), lone) << "a lone spot";
+  }
+}
+
 // The shape of two discs with their tangents is that of all the discs between them.
 TEST_F(TrajectoryPlayer, TwoSpotsCoverBothDiscsAndWhatLiesBetweenOnce) {
   const struct {

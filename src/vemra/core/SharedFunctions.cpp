@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdarg>
+#include <cstdlib>
 #include <cwchar>
+#include <string>
 
 #include "vemra/platform/base/Globalization.h"
+#include "vemra/platform/base/Lifetime.h"
 
 namespace VemraDX {
 namespace {
@@ -59,19 +63,28 @@ Guid NewGuid() {
 }
 
 std::wstring FormatString(const wchar_t* format, ...) {
-  // Standard C cannot measure wide output, so the buffer grows until the text fits.
-  constexpr std::size_t MaxLength = 1 << 24;
-  for (std::size_t size = 64; size <= MaxLength; size *= 4) {
-    std::wstring buffer(size, L'\0');
+  // Standard C cannot measure wide output, so the buffer grows until the text fits. calloc leaves
+  // what is not written untouched, and answers a failure with null also under a sanitizer, where a
+  // failing new ends the process.
+  constexpr std::size_t MaxSize = INT_MAX;  // A longer text cannot be counted.
+  for (std::size_t size = 64;; size = size > MaxSize / 4 ? MaxSize : size * 4) {
+    const Handle<wchar_t, std::free> buffer(
+        static_cast<wchar_t*>(std::calloc(size, sizeof(wchar_t))));
+    if (!buffer) {
+      throw Exception(E_OUTOFMEMORY,
+                      "There is no memory for a text of " + std::to_string(size) + " characters");
+    }
     std::va_list arguments;
     va_start(arguments, format);
     errno = 0;
-    const int length = std::vswprintf(buffer.data(), size, format, arguments);
+    const int length = std::vswprintf(buffer.get(), size, format, arguments);
     va_end(arguments);
-    if (length >= 0) return buffer.substr(0, buffer.find(L'\0'));
-    if (errno == EILSEQ || errno == EINVAL) break;
+    if (length >= 0) return buffer.get();
+    if (errno == ENOMEM) throw Exception(E_OUTOFMEMORY, "There is no memory to format a text");
+    // A character without a wide form, a bad format or a text too long to count: more room is no
+    // help.
+    if (errno == EILSEQ || errno == EINVAL || errno == EOVERFLOW || size == MaxSize) return {};
   }
-  return {};
 }
 
 bool AreDifferent(const std::array<float, 4>& a, const std::array<float, 4>& b) {

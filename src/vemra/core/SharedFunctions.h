@@ -30,7 +30,8 @@ D2D_RECT_F RectToD2DRect(const Rect& rect);
 
 Guid NewGuid();
 
-/// Formats like printf. Empty when the arguments cannot be formatted.
+/// Formats like printf. Empty when the arguments cannot be formatted; raises out-of-memory when the
+/// text does not fit into memory.
 std::wstring FormatString(const wchar_t* format, ...);
 
 /// Whether any two corresponding values are Epsilon or more apart. NaN differs from nothing.

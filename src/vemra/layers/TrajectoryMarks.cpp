@@ -60,7 +60,7 @@ void DrawSpots(ID2D1DeviceContext& context, ID2D1SolidColorBrush& brush,
   std::vector<Disc> discs;
   for (const Mark& spot : spots) {
     discs.push_back(
-        {{spot.X, spot.Y}, static_cast<float>(spot.StartRadius * (1 - Square(Age(spot, now))))});
+        Disc::WithRadius({spot.X, spot.Y}, spot.StartRadius * (1 - Square(Age(spot, now)))));
   }
   Tinted(brush, spots.back(), 1);
   if (discs.size() > 1) {

@@ -10,10 +10,18 @@
 namespace VemraDX {
 
 struct Disc {
+  static constexpr double MinVisibleRadius = 0.1;
+
   D2D_POINT_2F centre;
   float radius = 0;
 
-  bool IsVisible() const { return radius > 0.1; }
+  /// A disc of the given radius, or an invisible one of radius 0 when the radius is not above the
+  /// limit. The test comes before narrowing: a radius at the limit would round to a float above it.
+  static Disc WithRadius(D2D_POINT_2F centre, double radius) {
+    return {centre, radius > MinVisibleRadius ? static_cast<float>(radius) : 0};
+  }
+
+  bool IsVisible() const { return radius > MinVisibleRadius; }
 };
 
 /// Joins each disc to the next in a straight line.

@@ -136,13 +136,57 @@ bool InspectPng(ImageFile& file) {
   return false;
 }
 
+// Run-length data ends with an escape of its own, or else with its last row. The codec leaves the
+// pixels that the data does not reach transparent, and cannot tell a file that is cut off.
+bool RunLengthDataIsWhole(Bytes data, unsigned bitsPerPixel, std::uint64_t width,
+                          std::uint64_t height) {
+  enum : unsigned { EndOfLine, EndOfBitmap, Delta };
+  std::uint64_t x = 0;
+  std::uint64_t y = 0;
+  std::size_t at = 0;
+  while (at + 2 <= data.size()) {
+    const unsigned count = data[at];
+    const unsigned code = data[at + 1];
+    at += 2;
+    if (count > 0) {
+      x += count;
+    } else if (code == EndOfLine) {
+      x = 0;
+      ++y;
+    } else if (code == EndOfBitmap) {
+      return true;
+    } else if (code == Delta) {
+      if (at + 2 > data.size()) return false;
+      x += data[at];
+      y += data[at + 1];
+      at += 2;
+    } else {
+      x += code;
+      at += (code * bitsPerPixel + 15) / 16 * 2;  // The pixels are padded to whole 16-bit words.
+    }
+  }
+  return at <= data.size() && (y >= height || (y + 1 == height && x >= width));
+}
+
 bool InspectBmp(ImageFile& file) {
+  constexpr unsigned RunLength8 = 1;
+  constexpr unsigned RunLength4 = 2;
   const Numbers numbers{file.bytes, false};
-  const bool isUncompressed = numbers.At(14, 4) >= 40 && numbers.At(30, 4) % 3 == 0;
-  if (!isUncompressed) return numbers.At(2, 4) <= file.bytes.size();
+  const bool hasCompressionField = numbers.At(14, 4) >= 40;
+  const unsigned compression = numbers.At(30, 4);
+  const std::int64_t rows = std::abs(std::int64_t{static_cast<std::int32_t>(numbers.At(22, 4))});
+  const bool isLengthWhole = numbers.At(2, 4) <= file.bytes.size();
+  if (hasCompressionField && (compression == RunLength8 || compression == RunLength4)) {
+    const std::size_t dataAt = std::min<std::size_t>(numbers.At(10, 4), file.bytes.size());
+    return isLengthWhole &&
+           RunLengthDataIsWhole(Bytes(file.bytes).subspan(dataAt),
+                                compression == RunLength8 ? 8 : 4, numbers.At(18, 4),
+                                static_cast<std::uint64_t>(rows));
+  }
+  const bool isUncompressed = hasCompressionField && compression % 3 == 0;
+  if (!isUncompressed) return isLengthWhole;
   // The declared length is often wrong or 0, and here the true one can be worked out.
   const std::uint64_t rowBits = std::uint64_t{numbers.At(18, 4)} * numbers.At(28, 2);
-  const std::int64_t rows = std::abs(std::int64_t{static_cast<std::int32_t>(numbers.At(22, 4))});
   const double end = numbers.At(10, 4) + static_cast<double>((rowBits + 31) / 32 * 4) * rows;
   return end <= static_cast<double>(file.bytes.size());
 }
