@@ -291,19 +291,33 @@ TEST_F(VideoLayerTest, PlaysOnAPanelWithoutVideoSupport) {
   EXPECT_TRUE(PlayUntil([&] { return ShownFrame() == 10; }));
 }
 
-// A time that the media cannot hold is refused by the setter, whether the layer is open or not,
-// and leaves the layer as it was.
+// A time that the media cannot hold is refused by the setter, whether the layer is open or not and
+// playing or not, and leaves the layer as it was: the property keeps its position for later seeks.
 TEST_F(VideoLayerTest, RefusesTimesThatAreNotFinite) {
+  const auto expectRefused = [&](double kept) {
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    for (const double seconds :
+         {std::numeric_limits<double>::quiet_NaN(), infinity, -infinity, 1e300}) {
+      EXPECT_RAISES(E_INVALIDARG, layer->CurrentSeconds(seconds));
+      EXPECT_EQ(layer->CurrentSeconds(), kept) << "after " << seconds;
+    }
+  };
   Open(video);
-  EXPECT_RAISES(E_INVALIDARG, layer->CurrentSeconds(std::numeric_limits<double>::quiet_NaN()));
+  expectRefused(0);
   layer->CurrentSeconds(0.5);
   AddLayer();
   ASSERT_TRUE(Shows(15));
-  EXPECT_RAISES(E_INVALIDARG, layer->CurrentSeconds(1e300));
-  EXPECT_RAISES(E_INVALIDARG, layer->IsSeeking(true));
+  expectRefused(0.5);
+  layer->IsSeeking(true);
   layer->IsSeeking(false);
   layer->CurrentSeconds(1);
   EXPECT_TRUE(Shows(30));
+
+  layer->IsPlaying(true);
+  layer->CurrentSeconds(1.5);
+  expectRefused(1.5);
+  layer->IsSeeking(true);
+  EXPECT_TRUE(Shows(45));
 }
 
 TEST_F(VideoLayerTest, ASizeThatNoTextureCanHaveIsRefusedWhenTheLayerIsAdded) {

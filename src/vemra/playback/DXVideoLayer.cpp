@@ -199,16 +199,22 @@ void DXVideoLayer::Pause() {
 void DXVideoLayer::OnCurrentSecondsChanged(const DependencyPropertyChangedEventArgs<double>& args) {
   // While playing, the changes are the layer's own reports.
   if (isOpen && IsPlaying()) return;
-  seekTarget = ValidSeconds(args.NewValue);
+  seekTarget = args.NewValue;
   pendingSeek = true;
   if (isOpen) ApplyPendingSeek();
 }
 
 void DXVideoLayer::OnIsSeekingChanged(const DependencyPropertyChangedEventArgs<bool>& args) {
   if (!args.NewValue) return;
-  seekTarget = ValidSeconds(CurrentSeconds());
+  seekTarget = CurrentSeconds();
   pendingSeek = true;
   ApplyPendingSeek();
+}
+
+// Before the value is stored, so that a position the engine would refuse never stays in the
+// property, where a later seek would meet it.
+void DXVideoLayer::CheckCurrentSeconds(double seconds) const {
+  (void)ValidSeconds(seconds);
 }
 
 void DXVideoLayer::OnVolumeChanged(const DependencyPropertyChangedEventArgs<double>& args) {
