@@ -55,9 +55,12 @@ const DependencyProperty<bool>& DXVideoLayer::LimitPlayRangeProperty() {
   return property;
 }
 
+// The media goes to the in point when it can play, where a refusal would leave the layer without
+// a picture for good; so it is refused here.
 const DependencyProperty<double>& DXVideoLayer::InSecondsProperty() {
-  static const auto& property =
-      DependencyProperty<double>::Register<DXVideoLayer>(L"InSeconds", 0.0);
+  static const auto& property = DependencyProperty<double>::Register<DXVideoLayer>(
+      L"InSeconds", 0.0, nullptr,
+      [](const DXVideoLayer&, double seconds) { (void)ValidSeconds(seconds); });
   return property;
 }
 
