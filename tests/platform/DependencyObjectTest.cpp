@@ -18,8 +18,21 @@ class Dial final : public DependencyObject {
   int Level() const { return GetValue(LevelProperty()); }
   void Level(int value) { SetValue(LevelProperty(), value); }
 
+  static const DependencyProperty<int>& TurnsProperty() {
+    static const auto& property = DependencyProperty<int>::Register<Dial>(
+        L"Turns", 0, [](Dial& dial) { ++dial.turnChanges; }, &Dial::RefuseNegative);
+    return property;
+  }
+  int Turns() const { return GetValue(TurnsProperty()); }
+  void Turns(int value) { SetValue(TurnsProperty(), value); }
+
+  int turnChanges = 0;
+
  private:
   void Limit() { Level(std::min(Level(), 10)); }
+  void RefuseNegative(int turns) const {
+    if (turns < 0) throw Exception(E_INVALIDARG, "A dial cannot turn back");
+  }
 };
 
 TEST(Dispatcher, RunsNothingInlineAndHighPriorityFirst) {
@@ -61,6 +74,23 @@ TEST(DependencyObject, ObserversSeeEveryChangeInOrderAndOutsideLocks) {
   EXPECT_EQ(seen, (std::vector{12, 10, 3, 4}));
   dial->Dispatcher().ProcessEvents();
   EXPECT_EQ(seen, (std::vector{12, 10, 3, 4, 5}));
+}
+
+TEST(DependencyObject, ARefusedValueIsNeitherStoredNorAnnounced) {
+  const auto dial = std::make_shared<Dial>();
+  int notices = 0;
+  const Subscription observer =
+      dial->Observe(Dial::TurnsProperty(), [&](const auto&) { ++notices; });
+  dial->Turns(2);
+  EXPECT_RAISES(E_INVALIDARG, dial->Turns(-1));
+  EXPECT_EQ(dial->Turns(), 2);
+  dial->Dispatcher().ProcessEvents();
+  EXPECT_EQ(dial->turnChanges, 1);
+  EXPECT_EQ(notices, 1);
+  dial->Turns(3);
+  EXPECT_EQ(dial->Turns(), 3);
+  EXPECT_EQ(dial->turnChanges, 2);
+  EXPECT_EQ(notices, 2);
 }
 
 }  // namespace

@@ -117,7 +117,9 @@ TEST_F(PlayTimeKeeperTest, StopRightAfterStartReturnsWithNoReportUnderWay) {
 
 TEST_F(PlayTimeKeeperTest, TheReceiverMayStopAndRestartIt) {
   ManualResetEvent stopReturned;
+  std::atomic<int> ends = 0;
   receiver->onEnded = [&] {
+    if (++ends > 1) return;
     keeper->Stop();
     keeper->CurrentTime(0.5);
     keeper->Start();
@@ -133,7 +135,44 @@ TEST_F(PlayTimeKeeperTest, TheReceiverMayStopAndRestartIt) {
   ASSERT_TRUE(stopReturned.WaitFor(Deadline));
   const std::weak_ptr weak = std::exchange(keeper, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return weak.expired(); }));
-  EXPECT_EQ(receiver->Reports(), "0 1 end 0.5 2.5");
+  // The stop comes in the last report of its run, which still ends.
+  EXPECT_EQ(receiver->Reports(), "0 1 end 0.5 2.5 end");
+}
+
+// A stop that meets the last report, made by the receiver or by another thread, comes too late to
+// hold back the end; so the next start rewinds to 0.
+TEST_F(PlayTimeKeeperTest, AStopDuringTheLastReportStillEndsAndTheNextStartRewinds) {
+  std::atomic<bool> stopFromReport = false;
+  ManualResetEvent inLastReport;
+  ManualResetEvent stopping;
+  receiver->onTick = [&](double seconds) {
+    if (seconds < 1) return;
+    if (stopFromReport) return keeper->Stop();
+    inLastReport.Set();
+    stopping.Wait();
+  };
+  std::string expected = "0";
+  keeper->Start();
+  for (int i = 0; i < 300; ++i) {
+    stopFromReport = i % 2 == 0;
+    Pass(1s);
+    if (!stopFromReport) {
+      ASSERT_TRUE(inLastReport.WaitFor(Deadline));
+      inLastReport.Reset();
+      // The report returns while the stop cancels its run.
+      stopping.Set();
+      keeper->Stop();
+      stopping.Reset();
+    }
+    expected += " 1 end";
+    ASSERT_TRUE(WaitUntil([&] { return receiver->Reports().size() >= expected.size(); })) << i;
+    ASSERT_EQ(receiver->Reports(), expected) << i;
+    keeper->Stop();
+    keeper->Start();
+    expected += " 0 0";  // The rewind, on this thread, and the first report of the new run.
+  }
+  WaitForDelay();
+  EXPECT_EQ(receiver->Reports(), expected);
 }
 
 // The receiver restarts the clock from inside a report, and stops the new run from there too.

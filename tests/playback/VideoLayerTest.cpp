@@ -291,19 +291,47 @@ TEST_F(VideoLayerTest, PlaysOnAPanelWithoutVideoSupport) {
   EXPECT_TRUE(PlayUntil([&] { return ShownFrame() == 10; }));
 }
 
-// A time that the media cannot hold is refused by the setter, whether the layer is open or not,
-// and leaves the layer as it was.
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+constexpr double NoTimes[] = {std::numeric_limits<double>::quiet_NaN(), Infinity, -Infinity, 1e300};
+
+// A time that the media cannot hold is refused by the setter, whether the layer is open or not and
+// playing or not, and leaves the layer as it was: the property keeps its position for later seeks.
 TEST_F(VideoLayerTest, RefusesTimesThatAreNotFinite) {
+  const auto expectRefused = [&](double kept) {
+    for (const double seconds : NoTimes) {
+      EXPECT_RAISES(E_INVALIDARG, layer->CurrentSeconds(seconds));
+      EXPECT_EQ(layer->CurrentSeconds(), kept) << "after " << seconds;
+    }
+  };
   Open(video);
-  EXPECT_RAISES(E_INVALIDARG, layer->CurrentSeconds(std::numeric_limits<double>::quiet_NaN()));
+  expectRefused(0);
   layer->CurrentSeconds(0.5);
   AddLayer();
   ASSERT_TRUE(Shows(15));
-  EXPECT_RAISES(E_INVALIDARG, layer->CurrentSeconds(1e300));
-  EXPECT_RAISES(E_INVALIDARG, layer->IsSeeking(true));
+  expectRefused(0.5);
+  layer->IsSeeking(true);
   layer->IsSeeking(false);
   layer->CurrentSeconds(1);
   EXPECT_TRUE(Shows(30));
+
+  layer->IsPlaying(true);
+  layer->CurrentSeconds(1.5);
+  expectRefused(1.5);
+  layer->IsSeeking(true);
+  EXPECT_TRUE(Shows(45));
+}
+
+// The media could not go to such an in point when it can play, and the layer would never show a
+// picture, holding back the whole panel.
+TEST_F(VideoLayerTest, RefusesAnInPointThatIsNotFinite) {
+  Open(video)->InSeconds(0.5);
+  for (const double seconds : NoTimes) {
+    EXPECT_RAISES(E_INVALIDARG, layer->InSeconds(seconds));
+    EXPECT_EQ(layer->InSeconds(), 0.5) << "after " << seconds;
+  }
+  layer->IsPlaying(true);
+  AddLayer();
+  EXPECT_TRUE(Shows(15));
 }
 
 TEST_F(VideoLayerTest, ASizeThatNoTextureCanHaveIsRefusedWhenTheLayerIsAdded) {

@@ -34,7 +34,7 @@ const DependencyProperty<double>& DXPlayer::DurationSecondsProperty() {
 
 const DependencyProperty<double>& DXPlayer::CurrentSecondsProperty() {
   static const auto& property = DependencyProperty<double>::Register<DXPlayer>(
-      L"CurrentSeconds", 0.0, &DXPlayer::OnCurrentSecondsChanged);
+      L"CurrentSeconds", 0.0, &DXPlayer::OnCurrentSecondsChanged, &DXPlayer::CheckCurrentSeconds);
   return property;
 }
 

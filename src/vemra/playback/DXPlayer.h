@@ -89,6 +89,9 @@ class DXPlayer : public DependencyObject {
   virtual void OnIsMutedChanged(const DependencyPropertyChangedEventArgs<bool>&) {}
   virtual void OnIsSystemMutedChanged(const DependencyPropertyChangedEventArgs<bool>&) {}
   virtual void OnIsSeekingChanged(const DependencyPropertyChangedEventArgs<bool>&) {}
+  /// Sees each new CurrentSeconds before it is stored. Raising refuses it, and the property keeps
+  /// the position it had.
+  virtual void CheckCurrentSeconds(double) const {}
 
   void SetHasAudio(bool value) { SetValue(HasAudioProperty(), value); }
 

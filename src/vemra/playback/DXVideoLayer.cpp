@@ -55,9 +55,12 @@ const DependencyProperty<bool>& DXVideoLayer::LimitPlayRangeProperty() {
   return property;
 }
 
+// The media goes to the in point when it can play, where a refusal would leave the layer without
+// a picture for good; so it is refused here.
 const DependencyProperty<double>& DXVideoLayer::InSecondsProperty() {
-  static const auto& property =
-      DependencyProperty<double>::Register<DXVideoLayer>(L"InSeconds", 0.0);
+  static const auto& property = DependencyProperty<double>::Register<DXVideoLayer>(
+      L"InSeconds", 0.0, nullptr,
+      [](const DXVideoLayer&, double seconds) { (void)ValidSeconds(seconds); });
   return property;
 }
 
@@ -199,16 +202,22 @@ void DXVideoLayer::Pause() {
 void DXVideoLayer::OnCurrentSecondsChanged(const DependencyPropertyChangedEventArgs<double>& args) {
   // While playing, the changes are the layer's own reports.
   if (isOpen && IsPlaying()) return;
-  seekTarget = ValidSeconds(args.NewValue);
+  seekTarget = args.NewValue;
   pendingSeek = true;
   if (isOpen) ApplyPendingSeek();
 }
 
 void DXVideoLayer::OnIsSeekingChanged(const DependencyPropertyChangedEventArgs<bool>& args) {
   if (!args.NewValue) return;
-  seekTarget = ValidSeconds(CurrentSeconds());
+  seekTarget = CurrentSeconds();
   pendingSeek = true;
   ApplyPendingSeek();
+}
+
+// Before the value is stored, so that a position the engine would refuse never stays in the
+// property, where a later seek would meet it.
+void DXVideoLayer::CheckCurrentSeconds(double seconds) const {
+  (void)ValidSeconds(seconds);
 }
 
 void DXVideoLayer::OnVolumeChanged(const DependencyPropertyChangedEventArgs<double>& args) {

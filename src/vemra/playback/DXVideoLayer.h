@@ -18,7 +18,9 @@ namespace VemraDX {
 /// Make it on the UI thread with a panel's transit. The engine is made, and the media loaded,
 /// whenever the panel makes the layer's device objects; until a first picture has arrived, the
 /// layer is not ready and the panel draws nothing new. A track set with SetAudioSource follows
-/// the engine's position, at full volume.
+/// the engine's position, at full volume. A CurrentSeconds or InSeconds that the media cannot hold
+/// (not finite, or too large) is refused with invalid-argument, while playing too, and the property
+/// keeps its value.
 class DXVideoLayer final : public DXPlayer,
                            public IDXViewportOrderLayer,
                            public IMediaEngineNotifyCallback {
@@ -75,6 +77,7 @@ class DXVideoLayer final : public DXPlayer,
   void OnIsMutedChanged(const DependencyPropertyChangedEventArgs<bool>& args) override;
   void OnIsSystemMutedChanged(const DependencyPropertyChangedEventArgs<bool>& args) override;
   void OnIsSeekingChanged(const DependencyPropertyChangedEventArgs<bool>& args) override;
+  void CheckCurrentSeconds(double seconds) const override;
 
   // With `lock` held.
   void CreateVideoResources();

@@ -73,10 +73,11 @@ void PlayTimeKeeper::RunTickLoop(const CancellationToken& token) {
   const ScopeExit leave([] { runOfThisThread = nullptr; });
   const auto timer = PlayTimer::CreateInstance();
   timer->Reset(CurrentTime());
-  while (true) {
+  // A stop is looked at before each report only: once the last report has begun, the end follows
+  // it, or a clock stopped during that report would not rewind when it is started again.
+  while (!token.IsCanceled()) {
     const double position = timer->Time();
     SetTimeAndNotify(position);
-    token.ThrowIfCanceled();
     if (position >= Duration()) return NotifyEnded();
     Delay(TickInterval, token);
   }

@@ -33,7 +33,8 @@ class PlayTimeKeeper final : public Object {
   /// Counts on from CurrentTime. A second Start does nothing until Stop, even after the end. A
   /// clock that was stopped at its end rewinds, and reports 0 on the calling thread.
   void Start();
-  /// No report begins after it has returned. The receiver may call it too.
+  /// No report begins after it has returned. The receiver may call it too; from inside a report at
+  /// or past the duration it still gets the end, which always follows that report.
   void Stop();
 
   double Duration() const;

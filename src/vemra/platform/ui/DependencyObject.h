@@ -37,11 +37,13 @@ class DependencyObject : public Object {
   DependencyObject() = default;
 
   /// Stores a value that differs from the present one, runs the property's own callback and then
-  /// tells the observers. When the callback raises, the value stays stored.
+  /// tells the observers. A value that the property's check refuses is not stored; when the
+  /// callback raises, the value stays stored.
   template <class T>
   void SetValue(const DependencyProperty<T>& property, std::type_identity_t<T> value) {
     Slot<T>& slot = SlotOf(property);
     if (slot.value == value) return;
+    if (property.check) property.check(*this, value);
     slot.value = value;
     const DependencyPropertyChangedEventArgs<T> args{std::move(value)};
     AnnounceChange([&] { property.onChanged(*this, args); },

@@ -51,11 +51,16 @@ class DependencyProperty final : public DependencyPropertyBase {
  public:
   using ChangedArgs = DependencyPropertyChangedEventArgs<T>;
   using Callback = std::function<void(DependencyObject&, const ChangedArgs&)>;
+  using Check = std::function<void(DependencyObject&, const T&)>;
 
   /// `onChanged` is a member of Owner or a function of an Owner&, with or without the ChangedArgs.
-  template <class Owner, class OnChanged = std::nullptr_t>
+  /// `check`, a member of Owner or a function of an Owner& that takes the value, sees each new
+  /// value before it is stored, and refuses it by raising: the property then keeps the value it
+  /// had, and neither the callback nor the observers hear of the attempt.
+  template <class Owner, class OnChanged = std::nullptr_t, class CheckValue = std::nullptr_t>
   static const DependencyProperty& Register(std::wstring_view name, T defaultValue,
-                                            OnChanged onChanged = nullptr) {
+                                            OnChanged onChanged = nullptr,
+                                            CheckValue check = nullptr) {
     Callback callback = [](DependencyObject&, const ChangedArgs&) {};
     if constexpr (!std::is_null_pointer_v<OnChanged>) {
       callback = [onChanged](DependencyObject& object, const ChangedArgs& args) {
@@ -66,24 +71,33 @@ class DependencyProperty final : public DependencyPropertyBase {
         }
       };
     }
-    auto property = std::make_unique<DependencyProperty>(
-        name, Owner::RuntimeClassName, std::move(defaultValue), std::move(callback));
+    Check checkValue;
+    if constexpr (!std::is_null_pointer_v<CheckValue>) {
+      checkValue = [check](DependencyObject& object, const T& value) {
+        std::invoke(check, static_cast<Owner&>(object), value);
+      };
+    }
+    auto property =
+        std::make_unique<DependencyProperty>(name, Owner::RuntimeClassName, std::move(defaultValue),
+                                             std::move(callback), std::move(checkValue));
     const DependencyProperty& result = *property;
     Keep(std::move(property));
     return result;
   }
 
   DependencyProperty(std::wstring_view name, std::wstring_view ownerName, T defaultValue,
-                     Callback onChanged)
+                     Callback onChanged, Check check = nullptr)
       : DependencyPropertyBase(name, ownerName),
         defaultValue(std::move(defaultValue)),
-        onChanged(std::move(onChanged)) {}
+        onChanged(std::move(onChanged)),
+        check(std::move(check)) {}
 
  private:
   friend class DependencyObject;
 
   T defaultValue;
   Callback onChanged;
+  Check check;
 };
 
 }  // namespace VemraDX::platform
