@@ -417,6 +417,34 @@ TEST_F(Panel, AViewThatIsNotFiniteNeverHidesTheNextOne) {
   EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{1.5, 1.5, 0, 0}));
 }
 
+// Finite values can still overflow a float on the way to the view, and give not a number.
+TEST_F(Panel, AViewThatOverflowsNeverHidesTheNextOne) {
+  Start();
+  const auto paramsOfNextPass = [&] {
+    Step();
+    return a->LastParams();
+  };
+  panel->SetTransform(2, 2, 0, 0);
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{2, 2, -100, -50}));
+  panel->TransformOrigin({1e38F, 1e38F});  // Far outside the panel: infinite DIPs.
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{2, 2, -100, -50}));
+  panel->TransformOrigin({0, 0});
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{2, 2, 0, 0}));
+
+  panel->SetTransform(-3e38F, 1, 0, 0);
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{-3e38F, 1, 0, 0}));
+  panel->AnimateTransform(3e38F, 1, 0, 0);  // Their distance is infinite.
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{-3e38F, 1, 0, 0}));
+  panel->SetTransform(1, 1, 0, 0);
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{1, 1, 0, 0}));
+
+  panel->AnimateTransform(2, 2, 10, 10);
+  panel->TransitionPoint(1e300);
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{1, 1, 0, 0}));
+  panel->TransitionPoint(0.5);
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{1.5, 1.5, 5, 5}));
+}
+
 TEST_F(Panel, TheInteractionFlagClearsOnceTheViewHasSettled) {
   platform::testing::ManualClock clock;
   Start();
