@@ -281,6 +281,20 @@ TEST_F(Panel, MovesBetweenDisplaysWhoseSizeAndScaleBothDiffer) {
   EXPECT_TRUE(Shows(Red, {800, 400}));
 }
 
+TEST_F(Panel, MovesToALargerDisplayWithoutAScale) {
+  panel->VideoSupporting(true);  // At most 4096 pixels a side.
+  display->Scale(4);
+  Start();
+  for (const float scale : {0.0F, -1.0F, float{NAN}}) {
+    // At the old scale of 4 this size would be too many pixels.
+    const auto wide = std::make_shared<HeadlessDisplay>(Size{4000, 10}, scale);
+    EXPECT_NO_THROW(panel->Parent(wide)) << scale;
+    EXPECT_FALSE(transit->GetResources()->IsReady()) << scale;
+    EXPECT_NO_THROW(panel->Parent(display)) << scale;
+    ASSERT_TRUE(RunUntil([&] { return Shows(Red, {800, 400}); })) << scale;
+  }
+}
+
 TEST_F(Panel, StaysVisibleWhenAnObserverUndoesTheCollapse) {
   const Subscription observer =
       panel->Observe(DXVSyncPanel::VisibilityProperty(),
