@@ -281,6 +281,20 @@ TEST_F(Panel, MovesBetweenDisplaysWhoseSizeAndScaleBothDiffer) {
   EXPECT_TRUE(Shows(Red, {800, 400}));
 }
 
+TEST_F(Panel, MovesToALargerDisplayWithoutAScale) {
+  panel->VideoSupporting(true);  // At most 4096 pixels a side.
+  display->Scale(4);
+  Start();
+  for (const float scale : {0.0F, -1.0F, float{NAN}}) {
+    // At the old scale of 4 this size would be too many pixels.
+    const auto wide = std::make_shared<HeadlessDisplay>(Size{4000, 10}, scale);
+    EXPECT_NO_THROW(panel->Parent(wide)) << scale;
+    EXPECT_FALSE(transit->GetResources()->IsReady()) << scale;
+    EXPECT_NO_THROW(panel->Parent(display)) << scale;
+    ASSERT_TRUE(RunUntil([&] { return Shows(Red, {800, 400}); })) << scale;
+  }
+}
+
 TEST_F(Panel, StaysVisibleWhenAnObserverUndoesTheCollapse) {
   const Subscription observer =
       panel->Observe(DXVSyncPanel::VisibilityProperty(),
@@ -415,6 +429,34 @@ TEST_F(Panel, AViewThatIsNotFiniteNeverHidesTheNextOne) {
   EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{1.5, 1.5, -50, -25}));
   panel->TransformOrigin({0, 0});
   EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{1.5, 1.5, 0, 0}));
+}
+
+// Finite values can still overflow a float on the way to the view, and give not a number.
+TEST_F(Panel, AViewThatOverflowsNeverHidesTheNextOne) {
+  Start();
+  const auto paramsOfNextPass = [&] {
+    Step();
+    return a->LastParams();
+  };
+  panel->SetTransform(2, 2, 0, 0);
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{2, 2, -100, -50}));
+  panel->TransformOrigin({1e38F, 1e38F});  // Far outside the panel: infinite DIPs.
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{2, 2, -100, -50}));
+  panel->TransformOrigin({0, 0});
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{2, 2, 0, 0}));
+
+  panel->SetTransform(-3e38F, 1, 0, 0);
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{-3e38F, 1, 0, 0}));
+  panel->AnimateTransform(3e38F, 1, 0, 0);  // Their distance is infinite.
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{-3e38F, 1, 0, 0}));
+  panel->SetTransform(1, 1, 0, 0);
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{1, 1, 0, 0}));
+
+  panel->AnimateTransform(2, 2, 10, 10);
+  panel->TransitionPoint(1e300);
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{1, 1, 0, 0}));
+  panel->TransitionPoint(0.5);
+  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{1.5, 1.5, 5, 5}));
 }
 
 TEST_F(Panel, TheInteractionFlagClearsOnceTheViewHasSettled) {

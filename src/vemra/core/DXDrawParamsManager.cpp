@@ -1,9 +1,18 @@
 #include "vemra/core/DXDrawParamsManager.h"
 
+#include <cmath>
+
 namespace VemraDX {
 namespace {
+
 constexpr double SettleSeconds = 0.1;
+
+bool IsNotANumber(const DXDrawParams& params) {
+  return std::isnan(params.scaleX) || std::isnan(params.scaleY) || std::isnan(params.offsetX) ||
+         std::isnan(params.offsetY);
 }
+
+}  // namespace
 
 bool DXDrawParamsManager::ComputeDrawParams(const DXViewTransformState& transform, double width,
                                             double height, DXDrawParams& params) {
@@ -14,6 +23,8 @@ bool DXDrawParamsManager::ComputeDrawParams(const DXViewTransformState& transfor
             view.translationY - view.scaleY * anchorY + anchorY};
 
   const std::lock_guard guard(lock);
+  // Such a view would never differ from the next one, which would then not be drawn.
+  if (IsNotANumber(params)) params = lastParams;
   const bool viewMoved = AreDifferent(lastParams, params);
   AdvanceState(viewMoved);
   params.flag = state != DXInteractionState::Idle;

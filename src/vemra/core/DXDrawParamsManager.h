@@ -12,7 +12,8 @@ enum class DXInteractionState { Idle, Interacting, Ending, Settling };
 /// start of an interaction until the view has come to rest after its end. Any thread.
 class DXDrawParamsManager {
  public:
-  /// Once in each pass. Answers whether `params` differ from the previous pass's.
+  /// Once in each pass. Answers whether `params` differ from the previous pass's. Where values too
+  /// large for a float leave the view not a number, the previous pass's view is kept.
   bool ComputeDrawParams(const DXViewTransformState& transform, double width, double height,
                          DXDrawParams& params);
 

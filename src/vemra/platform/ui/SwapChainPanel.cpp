@@ -37,10 +37,12 @@ void SwapChainPanel::UpdateLayout() {
   const auto followScale = [&] {
     if (std::exchange(compositionScale, scale) != scale) compositionScaleChanged.Raise();
   };
-  // The new size at a higher old scale could be more pixels than the device can hold.
-  if (scale > 0 && scale < compositionScale) followScale();
+  // The new size at a higher old scale could be more pixels than the device can hold. A scale that
+  // is not above 0 has no pixels at all, so it comes first too.
+  const bool scaleFirst = !(scale > 0) || scale < compositionScale;
+  if (scaleFirst) followScale();
   if (std::exchange(actualSize, size) != size) sizeChanged.Raise(size);
-  followScale();
+  if (!scaleFirst) followScale();
 }
 
 }  // namespace VemraDX::platform
