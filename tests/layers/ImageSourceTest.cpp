@@ -218,7 +218,15 @@ TEST_F(ImageSource, RunLengthBmpDataMustEndWithItsRowsOrWithAnEndOfBitmap) {
     ended.insert(ended.end(), {0, 1});
     Bytes complete = rows;
     complete.insert(complete.end(), {4, 0});  // A last row of red, with no escape after it.
-    for (const auto& [file, top] : {std::pair{ended, Transparent}, {complete, Red}}) {
+    // Once the rows are complete the codec reads no further, so what follows may be cut off.
+    Bytes trailing = complete;
+    trailing.insert(trailing.end(), {0, 200});
+    Bytes trailingAfterEnd = complete;
+    trailingAfterEnd.insert(trailingAfterEnd.end(), {0, 0, 0, 200});
+    for (const auto& [file, top] : {std::pair{ended, Transparent},
+                                    {complete, Red},
+                                    {trailing, Red},
+                                    {trailingAfterEnd, Red}}) {
       const Picture picture = Decode(RunLengthBmp(bits, file));
       for (int x = 0; x < 4; ++x) {
         EXPECT_EQ(picture.At(x, 0), top) << x;

@@ -137,14 +137,16 @@ bool InspectPng(ImageFile& file) {
 }
 
 // Run-length data ends with an escape of its own, or else with its last row. The codec leaves the
-// pixels that the data does not reach transparent, and cannot tell a file that is cut off.
+// pixels that the data does not reach transparent, and cannot tell a file that is cut off. Past
+// the end of the last row it reads nothing more, so neither does this.
 bool RunLengthDataIsWhole(Bytes data, unsigned bitsPerPixel, std::uint64_t width,
                           std::uint64_t height) {
   enum : unsigned { EndOfLine, EndOfBitmap, Delta };
   std::uint64_t x = 0;
   std::uint64_t y = 0;
   std::size_t at = 0;
-  while (at + 2 <= data.size()) {
+  const auto hasEveryRow = [&] { return y >= height || (y + 1 == height && x >= width); };
+  while (at + 2 <= data.size() && !hasEveryRow()) {
     const unsigned count = data[at];
     const unsigned code = data[at + 1];
     at += 2;
@@ -165,7 +167,7 @@ bool RunLengthDataIsWhole(Bytes data, unsigned bitsPerPixel, std::uint64_t width
       at += (code * bitsPerPixel + 15) / 16 * 2;  // The pixels are padded to whole 16-bit words.
     }
   }
-  return at <= data.size() && (y >= height || (y + 1 == height && x >= width));
+  return at <= data.size() && hasEveryRow();
 }
 
 bool InspectBmp(ImageFile& file) {
