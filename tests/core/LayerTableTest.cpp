@@ -50,5 +50,36 @@ TEST(LayerTable, ClearReleasesEveryLayerAndRaisesTheFirstFailure) {
   }
 }
 
+// A holder makes, fits or drops the objects of all its layers at once. One layer that fails must
+// not leave those above it without objects, for then they could never be drawn.
+TEST(LayerTable, EachDeviceOperationReachesEveryLayerAndRaisesTheFirstFailure) {
+  const auto transit = DXVSyncPanel::CreateInstance()->GetResourceTransit();
+  const struct {
+    RecordingLayer::Operation operation;
+    void (IDXLayer::*call)();
+    std::string name;
+  } operations[] = {{RecordingLayer::Release, &IDXLayer::ReleaseDeviceResources, "Release"},
+                    {RecordingLayer::Create, &IDXLayer::CreateDeviceResources, "Create"},
+                    {RecordingLayer::Ensure, &IDXLayer::EnsureDeviceResources, "Ensure"}};
+  for (const auto& [operation, call, name] : operations) {
+    const auto log = std::make_shared<CallLog>();
+    bool redraw = false;
+    LayerTable table(redraw);
+    std::vector<std::shared_ptr<RecordingLayer>> layers;
+    for (const char* layerName : {"a", "b", "c"}) {
+      layers.push_back(std::make_shared<RecordingLayer>(transit, Red, layerName, log));
+      table.Add(layers.back());
+    }
+    layers[0]->failing = layers[2]->failing = operation;
+    layers[0]->failure = E_ACCESSDENIED;
+    layers[2]->failure = E_POINTER;
+    log->Take();
+
+    EXPECT_RAISES(E_ACCESSDENIED, table.ForEach(call)) << name;
+    EXPECT_EQ(log->Take(), "a." + name + " b." + name + " c." + name);
+    EXPECT_EQ(table.Count(), 3U) << name;
+  }
+}
+
 }  // namespace
 }  // namespace VemraDX::test

@@ -188,6 +188,21 @@ TEST_F(InstantTextFailure, AFailedLayoutIsTriedAgain) {
   EXPECT_TRUE(LooksLike(second, Drawn({L"new"})));
 }
 
+// The layer is reported whenever it is made again, and still keeps no other layer from being made.
+TEST_F(InstantTextFailure, ANewTargetMakesTheLayersAboveItAllTheSame) {
+  EXPECT_RAISES(E_INVALIDARG, renderer->AddLayer(InstantLayer(transit, {.fontSize = 0})));
+  renderer->AddLayer(InstantLayer(transit, {}));
+  const Picture expected = Drawn({});
+  ASSERT_TRUE(LooksLike(Shown(), expected));
+
+  EXPECT_RAISES(E_INVALIDARG, renderer->Resize(0, 10));
+  EXPECT_RAISES(E_INVALIDARG, renderer->Resize(400, 200));
+  EXPECT_TRUE(LooksLike(Shown(), expected));
+  const Fault lost(Call::CreateRenderTarget, DXGI_ERROR_DEVICE_REMOVED);
+  EXPECT_RAISES(E_INVALIDARG, renderer->Resize(400, 200));
+  EXPECT_TRUE(LooksLike(Shown(), expected));
+}
+
 using DebugLayer = Offscreen;
 
 TEST_F(DebugLayer, ShowsTheTimeInRedAtTheBottomRight) {
@@ -371,6 +386,33 @@ TEST(TextLayerOnAPanel, BothLayersSurviveTheLossOfTheDevice) {
   layer->Opacity(2);
   ASSERT_TRUE(view.RunUntil([&] { return view.display->PresentCount() > presents; }));
   EXPECT_TRUE(LooksLike(view.Shown(), before));
+}
+
+// Loading the panel and replacing its device make every layer again. The one that cannot be made
+// is reported each time, and the panel draws the others all the same.
+TEST(TextLayerOnAPanel, AnInstantLayerThatCannotBeMadeHoldsBackNoOtherLayer) {
+  TestPanel view({400, 200});
+  const auto above = std::make_shared<RecordingLayer>(view.transit, Red);
+  view.panel->AddLayer(InstantLayer(view.transit, {.fontSize = 0}));
+  view.panel->AddLayer(above);
+  const auto shows = [&](Color colour) {
+    above->color = colour;
+    above->dirty = true;
+    return view.RunUntil(
+        [&] { return view.ShowsAFrame() && view.Shown().CountPixels(colour) == 400 * 200; });
+  };
+
+  EXPECT_RAISES(E_INVALIDARG, view.Load());
+  EXPECT_TRUE(shows(Red));
+  EXPECT_TRUE(view.RunUntil([&] { return view.panel->IsFirstFrameRendered(); }));
+
+  platform::testing::RemoveDevices();
+  above->color = Green;
+  above->dirty = true;
+  view.display->Tick();
+  view.display->WaitUntilParked();
+  EXPECT_RAISES(E_INVALIDARG, view.panel->Dispatcher().ProcessEvents());
+  EXPECT_TRUE(shows(Blue));
 }
 
 // A size or padding that cannot be used must not stop the loop or keep the other layers from

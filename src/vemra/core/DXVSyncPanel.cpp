@@ -244,7 +244,15 @@ bool DXVSyncPanel::CreateSwapChainForActualSize() {
 }
 
 void DXVSyncPanel::CreateSwapChainAndStart() {
-  if (CreateSwapChainForActualSize()) StartRenderLoop();
+  try {
+    if (!CreateSwapChainForActualSize()) return;
+  } catch (...) {
+    // With a swap chain, what failed was a layer that could not make its objects. That one draws
+    // nothing, and must not keep the others off the screen.
+    if (displayResources->IsReady()) StartRenderLoop();
+    throw;
+  }
+  StartRenderLoop();
 }
 
 void DXVSyncPanel::ResizeSwapChain(double width, double height, float scaleX, float scaleY) {

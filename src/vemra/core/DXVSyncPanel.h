@@ -21,8 +21,9 @@ namespace VemraDX {
 /// away ends it for good; until then the running panel keeps itself alive.
 ///
 /// Use it on the thread that made it, which must run its dispatcher. A failure to make the device
-/// or a layer's objects comes out of the call that caused it, such as a resize. Locks are taken in
-/// the order `renderLock`, `frameLock`, then one of a manager or a layer.
+/// or a layer's objects comes out of the call that caused it, such as a resize; a layer's failure
+/// comes after every other layer was called, and the panel draws them. Locks are taken in the order
+/// `renderLock`, `frameLock`, then one of a manager or a layer.
 class DXVSyncPanel final : public SwapChainPanel, public IDXLayerHolder, public IDXPanel {
  public:
   static constexpr std::wstring_view RuntimeClassName = L"VemraDX.DXVSyncPanel";

@@ -2,8 +2,27 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 
 namespace VemraDX {
+namespace {
+
+// One layer that fails must not keep the others from being called: it could leave them in a holder
+// that they have left, or without the objects that they need to be drawn. The first failure is
+// raised once all of them have been called.
+void CallEach(const std::vector<Guid>& order, const std::function<void(const Guid&)>& call) {
+  std::exception_ptr firstFailure;
+  for (const Guid& id : order) {
+    try {
+      call(id);
+    } catch (...) {
+      if (!firstFailure) firstFailure = std::current_exception();
+    }
+  }
+  if (firstFailure) std::rethrow_exception(firstFailure);
+}
+
+}  // namespace
 
 std::int32_t LayerTable::IndexOf(const Guid& id) const {
   const auto found = std::ranges::find(layerOrder, id);
@@ -46,20 +65,11 @@ void LayerTable::Clear() {
   const std::vector<Guid> order = std::exchange(layerOrder, {});
   const auto removed = std::exchange(layers, {});
   count = 0;
-  // One layer that cannot let go of its device objects must not keep the others in the holder.
-  std::exception_ptr firstFailure;
-  for (const Guid& id : order) {
-    try {
-      removed.at(id)->ReleaseDeviceResources();
-    } catch (...) {
-      if (!firstFailure) firstFailure = std::current_exception();
-    }
-  }
-  if (firstFailure) std::rethrow_exception(firstFailure);
+  CallEach(order, [&](const Guid& id) { removed.at(id)->ReleaseDeviceResources(); });
 }
 
 void LayerTable::ForEach(void (IDXLayer::*operation)()) const {
-  for (const Guid& id : layerOrder) std::invoke(operation, *layers.at(id));
+  CallEach(layerOrder, [&](const Guid& id) { std::invoke(operation, *layers.at(id)); });
 }
 
 bool LayerTable::IsAnyDirty(double seconds) const {
@@ -76,7 +86,7 @@ bool LayerTable::Update(DXDrawParams params) const {
 HRESULT LayerTable::Draw(ID2D1DeviceContext& context) const {
   DrawScope drawing(context);
   context.Clear();
-  ForEach(&IDXLayer::Draw);
+  for (const Guid& id : layerOrder) layers.at(id)->Draw();
   return drawing.End();
 }
 

@@ -29,7 +29,8 @@ class LayerTable {
   /// one that fails, and raises the first failure at the end.
   void Clear();
 
-  /// Calls one of the device operations on each layer, from the bottom.
+  /// Calls one of the device operations on each layer, from the bottom, also on those above one
+  /// that fails, and raises the first failure at the end.
   void ForEach(void (IDXLayer::*operation)()) const;
 
   /// Asks every layer, also when the answer is already known, so that all of them see the time.
