@@ -23,6 +23,8 @@ struct CountingCommand final : ICommand {
   int runs = 0;
 };
 
+constexpr double Infinity = std::numeric_limits<double>::infinity();
+
 // Two seconds of numbered frames at 30 per second, on a panel of their own size and without sound,
 // so that the engine follows the stepped clock.
 class VideoLayerTest : public ::testing::Test, public TestPanel {
@@ -221,6 +223,27 @@ TEST_F(VideoLayerTest, PlaysWithinTheRangeAndPausesAtTheOutPoint) {
   EXPECT_TRUE(Shows(15));
 }
 
+// The engine cannot arm such an out point, and the one armed by the play before must not stand in
+// for it.
+TEST_F(VideoLayerTest, AnOutPointThatIsNotFiniteLetsPlaybackRunToTheEnd) {
+  Open(video);
+  AddLayer();
+  ASSERT_TRUE(Shows(0));
+  for (const double out : {Infinity, std::numeric_limits<double>::quiet_NaN()}) {
+    SCOPED_TRACE(::testing::Message() << "out point " << out);
+    layer->IsPlaying(false);
+    layer->OutSeconds(1.5);
+    layer->CurrentSeconds(0.2);
+    layer->IsPlaying(true);
+    ASSERT_TRUE(PlayUntil([&] { return ShownFrame() >= 15; }));
+    layer->IsPlaying(false);
+    layer->OutSeconds(out);
+    layer->IsPlaying(true);
+    ASSERT_TRUE(Ends());
+    EXPECT_EQ(layer->CurrentSeconds(), 2);
+  }
+}
+
 TEST_F(VideoLayerTest, SeeksWhilePlayingOnlyThroughIsSeeking) {
   Open(video)->IsPlaying(true);
   AddLayer();
@@ -291,7 +314,6 @@ TEST_F(VideoLayerTest, PlaysOnAPanelWithoutVideoSupport) {
   EXPECT_TRUE(PlayUntil([&] { return ShownFrame() == 10; }));
 }
 
-constexpr double Infinity = std::numeric_limits<double>::infinity();
 constexpr double NoTimes[] = {std::numeric_limits<double>::quiet_NaN(), Infinity, -Infinity, 1e300};
 
 // A time that the media cannot hold is refused by the setter, whether the layer is open or not and

@@ -284,17 +284,26 @@ bool DXVideoLayer::StartEngine() {
       Engine().SetCurrentTime(ValidSeconds(in));
       start = in;
     }
-    (void)ToHResult([&] { engineHost.mediaEngineEx->SetTimelineMarkerTimer(out); });
+    ArmOutPoint(out);
   } else if (start > out) {
     (void)ToHResult([&] { engineHost.mediaEngineEx->CancelTimelineMarkerTimer(); });
   } else {
-    (void)ToHResult([&] { engineHost.mediaEngineEx->SetTimelineMarkerTimer(out); });
+    ArmOutPoint(out);
   }
   Engine().Play();
   playing = true;
   // The track starts from here, and not from the last report, which may be far away.
   lastTime = start;
   return true;
+}
+
+// The marker of an earlier play goes first, so that an out point which the engine cannot arm (one
+// that is not finite) leaves none behind to end this play.
+void DXVideoLayer::ArmOutPoint(double seconds) {
+  (void)ToHResult([&] {
+    engineHost.mediaEngineEx->CancelTimelineMarkerTimer();
+    engineHost.mediaEngineEx->SetTimelineMarkerTimer(seconds);
+  });
 }
 
 // Media events

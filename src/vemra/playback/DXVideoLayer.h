@@ -44,7 +44,8 @@ class DXVideoLayer final : public DXPlayer,
   /// Shown first once the media can play, and where playback returns to after its end.
   double InSeconds() const { return GetValue(InSecondsProperty()); }
   void InSeconds(double value) { SetValue(InSecondsProperty(), value); }
-  /// Playback that starts at or before it pauses there, also without LimitPlayRange.
+  /// Playback that starts at or before it pauses there, also without LimitPlayRange. One that is
+  /// not finite pauses nothing.
   double OutSeconds() const { return GetValue(OutSecondsProperty()); }
   void OutSeconds(double value) { SetValue(OutSecondsProperty(), value); }
 
@@ -83,6 +84,7 @@ class DXVideoLayer final : public DXPlayer,
   void CreateVideoResources();
   void CreateTextureAndBitmap();
   IMFMediaEngine& Engine() const;
+  void ArmOutPoint(double seconds);
 
   // On the UI thread, without `lock`.
   void Play();
