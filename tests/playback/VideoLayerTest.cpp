@@ -7,6 +7,7 @@
 #include "support/CountingTrack.h"
 #include "support/FailingStream.h"
 #include "support/MediaFixtures.h"
+#include "support/RecordingLayer.h"
 #include "support/SoundServer.h"
 #include "support/TestPanel.h"
 #include "vemra/export/DXImageRenderer.h"
@@ -362,6 +363,30 @@ TEST_F(VideoLayerTest, ASizeThatNoTextureCanHaveIsRefusedWhenTheLayerIsAdded) {
                                     transit, OpenFileStream(video), L"", {width, 96})))
         << width;
   }
+}
+
+// Such a layer stays in the panel, where it could never show a picture: it draws nothing, and the
+// layers beside it go on drawing. On the device of a panel for video a side of 5000 is beyond the
+// limit.
+TEST_F(VideoLayerTest, ALayerWithoutRoomForAPictureHoldsBackNoPass) {
+  panel->VideoSupporting(true);
+  const auto below = std::make_shared<RecordingLayer>(transit, Red);
+  panel->AddLayer(below);
+  const auto shows = [&](Color colour) {
+    below->color = colour;
+    below->dirty = true;
+    return RunUntil([&] { return ShowsAFrame() && Shown().CountPixels(colour) == 160 * 96; });
+  };
+  ASSERT_TRUE(shows(Red));
+  bool green = false;
+  for (const float width : {0.5F, std::numeric_limits<float>::quiet_NaN(), 5000.0F}) {
+    EXPECT_RAISES(E_INVALIDARG, panel->AddLayer(DXVideoLayer::CreateInstance(
+                                    transit, OpenFileStream(video), L"", {width, 96})));
+    ASSERT_TRUE(shows((green = !green) ? Green : Blue)) << width;
+  }
+  Open(video)->InSeconds(0.5);
+  AddLayer();
+  EXPECT_TRUE(Shows(15));
 }
 
 TEST_F(VideoLayerTest, BelongsToAPanelAlone) {

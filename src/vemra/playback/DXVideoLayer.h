@@ -30,7 +30,9 @@ class DXVideoLayer final : public DXPlayer,
   /// The texture that the pictures are converted into has `size` in pixels, which is also the
   /// layer's base size. Raises invalid-cast for a transit that is not a panel's; also raises for a
   /// null stream, and before the media start-up. `sourceUrl` only names the media: nothing but
-  /// `stream` is read.
+  /// `stream` is read. A size that the panel's device cannot give a texture raises invalid-argument
+  /// when the panel makes the layer's device objects; the layer then draws nothing, and holds back
+  /// none of the panel's passes.
   static std::shared_ptr<DXVideoLayer> CreateInstance(
       const std::shared_ptr<DXResourceTransit>& transit,
       const std::shared_ptr<IRandomAccessStream>& stream, const std::wstring& sourceUrl, Size size);
@@ -115,6 +117,7 @@ class DXVideoLayer final : public DXPlayer,
   DXDrawParams drawParams;
   std::shared_ptr<ID3D11Texture2D> texture;
   std::shared_ptr<ID2D1Bitmap> bitmap;
+  bool sizeRefused = false;  // The device can make no texture of `baseSize`.
   bool hasFrame = false;
   bool frameReady = false;
   bool canPlay = false;
