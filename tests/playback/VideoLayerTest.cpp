@@ -7,6 +7,7 @@
 #include "support/CountingTrack.h"
 #include "support/FailingStream.h"
 #include "support/MediaFixtures.h"
+#include "support/RecordingLayer.h"
 #include "support/SoundServer.h"
 #include "support/TestPanel.h"
 #include "vemra/export/DXImageRenderer.h"
@@ -22,6 +23,8 @@ struct CountingCommand final : ICommand {
   void Execute(const std::shared_ptr<Object>&) override { ++runs; }
   int runs = 0;
 };
+
+constexpr double Infinity = std::numeric_limits<double>::infinity();
 
 // Two seconds of numbered frames at 30 per second, on a panel of their own size and without sound,
 // so that the engine follows the stepped clock.
@@ -221,6 +224,27 @@ TEST_F(VideoLayerTest, PlaysWithinTheRangeAndPausesAtTheOutPoint) {
   EXPECT_TRUE(Shows(15));
 }
 
+// The engine cannot arm such an out point, and the one armed by the play before must not stand in
+// for it.
+TEST_F(VideoLayerTest, AnOutPointThatIsNotFiniteLetsPlaybackRunToTheEnd) {
+  Open(video);
+  AddLayer();
+  ASSERT_TRUE(Shows(0));
+  for (const double out : {Infinity, std::numeric_limits<double>::quiet_NaN()}) {
+    SCOPED_TRACE(::testing::Message() << "out point " << out);
+    layer->IsPlaying(false);
+    layer->OutSeconds(1.5);
+    layer->CurrentSeconds(0.2);
+    layer->IsPlaying(true);
+    ASSERT_TRUE(PlayUntil([&] { return ShownFrame() >= 15; }));
+    layer->IsPlaying(false);
+    layer->OutSeconds(out);
+    layer->IsPlaying(true);
+    ASSERT_TRUE(Ends());
+    EXPECT_EQ(layer->CurrentSeconds(), 2);
+  }
+}
+
 TEST_F(VideoLayerTest, SeeksWhilePlayingOnlyThroughIsSeeking) {
   Open(video)->IsPlaying(true);
   AddLayer();
@@ -291,7 +315,6 @@ TEST_F(VideoLayerTest, PlaysOnAPanelWithoutVideoSupport) {
   EXPECT_TRUE(PlayUntil([&] { return ShownFrame() == 10; }));
 }
 
-constexpr double Infinity = std::numeric_limits<double>::infinity();
 constexpr double NoTimes[] = {std::numeric_limits<double>::quiet_NaN(), Infinity, -Infinity, 1e300};
 
 // A time that the media cannot hold is refused by the setter, whether the layer is open or not and
@@ -340,6 +363,30 @@ TEST_F(VideoLayerTest, ASizeThatNoTextureCanHaveIsRefusedWhenTheLayerIsAdded) {
                                     transit, OpenFileStream(video), L"", {width, 96})))
         << width;
   }
+}
+
+// Such a layer stays in the panel, where it could never show a picture: it draws nothing, and the
+// layers beside it go on drawing. On the device of a panel for video a side of 5000 is beyond the
+// limit.
+TEST_F(VideoLayerTest, ALayerWithoutRoomForAPictureHoldsBackNoPass) {
+  panel->VideoSupporting(true);
+  const auto below = std::make_shared<RecordingLayer>(transit, Red);
+  panel->AddLayer(below);
+  const auto shows = [&](Color colour) {
+    below->color = colour;
+    below->dirty = true;
+    return RunUntil([&] { return ShowsAFrame() && Shown().CountPixels(colour) == 160 * 96; });
+  };
+  ASSERT_TRUE(shows(Red));
+  bool green = false;
+  for (const float width : {0.5F, std::numeric_limits<float>::quiet_NaN(), 5000.0F}) {
+    EXPECT_RAISES(E_INVALIDARG, panel->AddLayer(DXVideoLayer::CreateInstance(
+                                    transit, OpenFileStream(video), L"", {width, 96})));
+    ASSERT_TRUE(shows((green = !green) ? Green : Blue)) << width;
+  }
+  Open(video)->InSeconds(0.5);
+  AddLayer();
+  EXPECT_TRUE(Shows(15));
 }
 
 TEST_F(VideoLayerTest, BelongsToAPanelAlone) {

@@ -81,7 +81,7 @@ void DXVideoLayer::ReleaseDeviceResources() {
   std::shared_ptr<IMFMediaEngine> engine;
   {
     const std::lock_guard guard(lock);
-    isOpen = hasFrame = frameReady = canPlay = false;
+    isOpen = hasFrame = frameReady = canPlay = sizeRefused = false;
     // Nothing feeds the track while the layer is closed, and the next engine starts paused.
     audio.Stop();
     engine = engineHost.Detach();
@@ -105,7 +105,7 @@ void DXVideoLayer::EnsureDeviceResources() {
 
 void DXVideoLayer::CreateVideoResources() {
   if (!resources->IsReady()) return;
-  hasFrame = frameReady = canPlay = false;
+  hasFrame = frameReady = canPlay = sizeRefused = false;
   texture.reset();
   bitmap.reset();
   CreateTextureAndBitmap();
@@ -123,7 +123,13 @@ void DXVideoLayer::CreateVideoResources() {
 void DXVideoLayer::CreateTextureAndBitmap() {
   std::shared_ptr<ID3DDeviceHandle> handle;
   ThrowIfFailed(videoResources.AcquireDeviceHandle(handle), "Cannot use the graphics device");
-  texture = handle->GetDevice().CreateTexture2D(TextureSize(baseSize));
+  try {
+    texture = handle->GetDevice().CreateTexture2D(TextureSize(baseSize));
+  } catch (const Exception& failure) {
+    // The device refuses nothing else: the side is below 1 pixel or beyond its limit.
+    sizeRefused = failure.HResult() == E_INVALIDARG;
+    throw;
+  }
   bitmap = resources->GetDeviceContext().CreateBitmapFromDxgiSurface(
       texture, {.alphaMode = D2D1_ALPHA_MODE_IGNORE, .dpi = {DefaultDpi, DefaultDpi}});
 }
@@ -152,10 +158,10 @@ bool DXVideoLayer::IsDirty(double) {
 
 bool DXVideoLayer::Update(DXDrawParams params) {
   const std::lock_guard guard(lock);
-  if (!resources->IsReady() || !isOpen || !engineHost.ready ||
-      !engineHost.mediaEngine->HasVideo()) {
-    return false;
-  }
+  if (!resources->IsReady()) return false;
+  // There will never be a picture to wait for: the layer draws nothing and keeps no pass back.
+  if (sizeRefused) return true;
+  if (!isOpen || !engineHost.ready || !engineHost.mediaEngine->HasVideo()) return false;
   drawParams = params;
   if (!frameReady) return hasFrame;
   const SizeU size = texture->pixels->Size();
@@ -284,17 +290,26 @@ bool DXVideoLayer::StartEngine() {
       Engine().SetCurrentTime(ValidSeconds(in));
       start = in;
     }
-    (void)ToHResult([&] { engineHost.mediaEngineEx->SetTimelineMarkerTimer(out); });
+    ArmOutPoint(out);
   } else if (start > out) {
     (void)ToHResult([&] { engineHost.mediaEngineEx->CancelTimelineMarkerTimer(); });
   } else {
-    (void)ToHResult([&] { engineHost.mediaEngineEx->SetTimelineMarkerTimer(out); });
+    ArmOutPoint(out);
   }
   Engine().Play();
   playing = true;
   // The track starts from here, and not from the last report, which may be far away.
   lastTime = start;
   return true;
+}
+
+// The marker of an earlier play goes first, so that an out point which the engine cannot arm (one
+// that is not finite) leaves none behind to end this play.
+void DXVideoLayer::ArmOutPoint(double seconds) {
+  (void)ToHResult([&] {
+    engineHost.mediaEngineEx->CancelTimelineMarkerTimer();
+    engineHost.mediaEngineEx->SetTimelineMarkerTimer(seconds);
+  });
 }
 
 // Media events

@@ -30,7 +30,9 @@ class DXVideoLayer final : public DXPlayer,
   /// The texture that the pictures are converted into has `size` in pixels, which is also the
   /// layer's base size. Raises invalid-cast for a transit that is not a panel's; also raises for a
   /// null stream, and before the media start-up. `sourceUrl` only names the media: nothing but
-  /// `stream` is read.
+  /// `stream` is read. A size that the panel's device cannot give a texture raises invalid-argument
+  /// when the panel makes the layer's device objects; the layer then draws nothing, and holds back
+  /// none of the panel's passes.
   static std::shared_ptr<DXVideoLayer> CreateInstance(
       const std::shared_ptr<DXResourceTransit>& transit,
       const std::shared_ptr<IRandomAccessStream>& stream, const std::wstring& sourceUrl, Size size);
@@ -44,7 +46,8 @@ class DXVideoLayer final : public DXPlayer,
   /// Shown first once the media can play, and where playback returns to after its end.
   double InSeconds() const { return GetValue(InSecondsProperty()); }
   void InSeconds(double value) { SetValue(InSecondsProperty(), value); }
-  /// Playback that starts at or before it pauses there, also without LimitPlayRange.
+  /// Playback that starts at or before it pauses there, also without LimitPlayRange. One that is
+  /// not finite pauses nothing.
   double OutSeconds() const { return GetValue(OutSecondsProperty()); }
   void OutSeconds(double value) { SetValue(OutSecondsProperty(), value); }
 
@@ -83,6 +86,7 @@ class DXVideoLayer final : public DXPlayer,
   void CreateVideoResources();
   void CreateTextureAndBitmap();
   IMFMediaEngine& Engine() const;
+  void ArmOutPoint(double seconds);
 
   // On the UI thread, without `lock`.
   void Play();
@@ -113,6 +117,7 @@ class DXVideoLayer final : public DXPlayer,
   DXDrawParams drawParams;
   std::shared_ptr<ID3D11Texture2D> texture;
   std::shared_ptr<ID2D1Bitmap> bitmap;
+  bool sizeRefused = false;  // The device can make no texture of `baseSize`.
   bool hasFrame = false;
   bool frameReady = false;
   bool canPlay = false;
