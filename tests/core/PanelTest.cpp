@@ -42,6 +42,12 @@ class Panel : public PanelFixture {
     return log->Take();
   }
 
+  // The view that the next pass gives the layers.
+  DXDrawParams ParamsOfNextPass() {
+    Step();
+    return a->LastParams();
+  }
+
   void Recolour(Color color) {
     a->color = color;
     a->dirty = true;
@@ -385,31 +391,23 @@ TEST_F(Panel, AnObserverOfTheFirstFrameMayChangeTheTable) {
 
 TEST_F(Panel, TheViewScalesAboutItsOriginAndFollowsTheTransition) {
   Start();
-  const auto paramsOfNextPass = [&] {
-    Step();
-    return a->LastParams();
-  };
   panel->SetTransform(2, 2, 0, 0);
-  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{2, 2, -100, -50}));
+  EXPECT_EQ(ParamsOfNextPass(), (DXDrawParams{2, 2, -100, -50}));
   panel->TransformOrigin({0, 0});
   panel->SetTransform(1, 1, 10, 20);
-  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{1, 1, 10, 20}));
+  EXPECT_EQ(ParamsOfNextPass(), (DXDrawParams{1, 1, 10, 20}));
   EXPECT_EQ(Shown().BoundsOfContent(), (Rect{10, 20, 190, 80}));
 
   panel->AnimateTransform(3, 5, 0, 0);
   panel->TransitionPoint(0.5);
-  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{2, 3, 5, 10}));
+  EXPECT_EQ(ParamsOfNextPass(), (DXDrawParams{2, 3, 5, 10}));
   EXPECT_EQ(panel->AnimateTransform(1, 1, 0, 0), (DXViewTransform{2, 3, 5, 10}));
-  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{2, 3, 5, 10}));
+  EXPECT_EQ(ParamsOfNextPass(), (DXDrawParams{2, 3, 5, 10}));
 }
 
 // Not a number never differs from anything, so it would hide the next real change of the view.
 TEST_F(Panel, AViewThatIsNotFiniteNeverHidesTheNextOne) {
   Start();
-  const auto paramsOfNextPass = [&] {
-    Step();
-    return a->LastParams();
-  };
   const float bad[] = {NAN, INFINITY, -INFINITY};
   for (const float value : bad) {
     EXPECT_RAISES(E_INVALIDARG, panel->SetTransform(value, value, value, value));
@@ -418,45 +416,41 @@ TEST_F(Panel, AViewThatIsNotFiniteNeverHidesTheNextOne) {
   }
   EXPECT_EQ(Pass(), "a.IsDirty");
   panel->SetTransform(0.5, 0.5, 0, 0);
-  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{0.5, 0.5, 50, 25}));
+  EXPECT_EQ(ParamsOfNextPass(), (DXDrawParams{0.5, 0.5, 50, 25}));
 
   // The properties keep what they are given, but the view waits for a finite value.
   EXPECT_EQ(panel->AnimateTransform(3, 3, 0, 0), (DXViewTransform{0.5, 0.5, 0, 0}));
   panel->TransitionPoint(NAN);
   panel->TransformOrigin({INFINITY, 0});
-  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{0.5, 0.5, 50, 25}));
+  EXPECT_EQ(ParamsOfNextPass(), (DXDrawParams{0.5, 0.5, 50, 25}));
   panel->TransitionPoint(0.4);
-  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{1.5, 1.5, -50, -25}));
+  EXPECT_EQ(ParamsOfNextPass(), (DXDrawParams{1.5, 1.5, -50, -25}));
   panel->TransformOrigin({0, 0});
-  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{1.5, 1.5, 0, 0}));
+  EXPECT_EQ(ParamsOfNextPass(), (DXDrawParams{1.5, 1.5, 0, 0}));
 }
 
 // Finite values can still overflow a float on the way to the view, and give not a number.
 TEST_F(Panel, AViewThatOverflowsNeverHidesTheNextOne) {
   Start();
-  const auto paramsOfNextPass = [&] {
-    Step();
-    return a->LastParams();
-  };
   panel->SetTransform(2, 2, 0, 0);
-  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{2, 2, -100, -50}));
+  EXPECT_EQ(ParamsOfNextPass(), (DXDrawParams{2, 2, -100, -50}));
   panel->TransformOrigin({1e38F, 1e38F});  // Far outside the panel: infinite DIPs.
-  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{2, 2, -100, -50}));
+  EXPECT_EQ(ParamsOfNextPass(), (DXDrawParams{2, 2, -100, -50}));
   panel->TransformOrigin({0, 0});
-  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{2, 2, 0, 0}));
+  EXPECT_EQ(ParamsOfNextPass(), (DXDrawParams{2, 2, 0, 0}));
 
   panel->SetTransform(-3e38F, 1, 0, 0);
-  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{-3e38F, 1, 0, 0}));
+  EXPECT_EQ(ParamsOfNextPass(), (DXDrawParams{-3e38F, 1, 0, 0}));
   panel->AnimateTransform(3e38F, 1, 0, 0);  // Their distance is infinite.
-  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{-3e38F, 1, 0, 0}));
+  EXPECT_EQ(ParamsOfNextPass(), (DXDrawParams{-3e38F, 1, 0, 0}));
   panel->SetTransform(1, 1, 0, 0);
-  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{1, 1, 0, 0}));
+  EXPECT_EQ(ParamsOfNextPass(), (DXDrawParams{1, 1, 0, 0}));
 
   panel->AnimateTransform(2, 2, 10, 10);
   panel->TransitionPoint(1e300);
-  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{1, 1, 0, 0}));
+  EXPECT_EQ(ParamsOfNextPass(), (DXDrawParams{1, 1, 0, 0}));
   panel->TransitionPoint(0.5);
-  EXPECT_EQ(paramsOfNextPass(), (DXDrawParams{1.5, 1.5, 5, 5}));
+  EXPECT_EQ(ParamsOfNextPass(), (DXDrawParams{1.5, 1.5, 5, 5}));
 }
 
 TEST_F(Panel, TheInteractionFlagClearsOnceTheViewHasSettled) {
