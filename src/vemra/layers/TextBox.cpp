@@ -18,7 +18,8 @@ float ShareOfMarginOnTheLeft(TextAlignment alignment) {
 }  // namespace
 
 bool IsUsableFontSize(double fontSize) {
-  // Tested in double before any narrowing, which would be undefined past a float's range.
+  // Tested in double, so that a size beyond a float's range is refused before it is narrowed. The
+  // property layer caches its size as a float already, where such a size has become infinite.
   constexpr double largest = std::numeric_limits<float>::max();
   return fontSize > 0 && fontSize * LineHeight <= largest && static_cast<float>(fontSize) > 0;
 }
