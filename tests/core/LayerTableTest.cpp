@@ -1,5 +1,7 @@
 #include "vemra/core/LayerTable.h"
 
+#include <functional>
+
 #include "support/Expect.h"
 #include "support/Picture.h"
 #include "support/RecordingLayer.h"
@@ -51,17 +53,18 @@ TEST(LayerTable, ClearReleasesEveryLayerAndRaisesTheFirstFailure) {
 }
 
 // A holder makes, fits or drops the objects of all its layers at once. One layer that fails must
-// not leave those above it without objects, for then they could never be drawn.
-TEST(LayerTable, EachDeviceOperationReachesEveryLayerAndRaisesTheFirstFailure) {
+// not leave those above it without objects, nor keep the others from being drawn: it is noted, it
+// is passed over until a later sweep makes it anew, and the holder decides whether to raise it.
+TEST(LayerTable, ASweepReachesEveryLayerAndNotesTheOnesThatFail) {
   const auto transit = DXVSyncPanel::CreateInstance()->GetResourceTransit();
   const struct {
     RecordingLayer::Operation operation;
-    void (IDXLayer::*call)();
+    void (LayerTable::*sweep)();
     std::string name;
-  } operations[] = {{RecordingLayer::Release, &IDXLayer::ReleaseDeviceResources, "Release"},
-                    {RecordingLayer::Create, &IDXLayer::CreateDeviceResources, "Create"},
-                    {RecordingLayer::Ensure, &IDXLayer::EnsureDeviceResources, "Ensure"}};
-  for (const auto& [operation, call, name] : operations) {
+  } sweeps[] = {{RecordingLayer::Release, &LayerTable::ReleaseAll, "Release"},
+                {RecordingLayer::Create, &LayerTable::CreateAll, "Create"},
+                {RecordingLayer::Ensure, &LayerTable::EnsureAll, "Ensure"}};
+  for (const auto& [operation, sweep, name] : sweeps) {
     const auto log = std::make_shared<CallLog>();
     bool redraw = false;
     LayerTable table(redraw);
@@ -75,10 +78,42 @@ TEST(LayerTable, EachDeviceOperationReachesEveryLayerAndRaisesTheFirstFailure) {
     layers[2]->failure = E_POINTER;
     log->Take();
 
-    EXPECT_RAISES(E_ACCESSDENIED, table.ForEach(call)) << name;
+    EXPECT_NO_THROW(std::invoke(sweep, table)) << name;
     EXPECT_EQ(log->Take(), "a." + name + " b." + name + " c." + name);
+    (void)table.Update({});
+    EXPECT_EQ(log->Take(), "b.Update") << name;
+    EXPECT_RAISES(E_ACCESSDENIED, std::rethrow_exception(table.TakeNewFailure())) << name;
+    EXPECT_EQ(table.TakeNewFailure(), nullptr) << name;
+
+    // Failed layers are made anew by the next sweep that makes or fits objects.
+    layers[0]->failing = layers[2]->failing = RecordingLayer::None;
+    table.EnsureAll();
+    EXPECT_EQ(log->Take(), "a.Create b.Ensure c.Create") << name;
+    EXPECT_EQ(table.TakeNewFailure(), nullptr) << name;
+    (void)table.Update({});
+    EXPECT_EQ(log->Take(), "a.Update") << name;  // Without a target it is not ready.
     EXPECT_EQ(table.Count(), 3U) << name;
   }
+}
+
+TEST(LayerTable, AFailureThatTheSameWorkMendsIsNotReported) {
+  const auto transit = DXVSyncPanel::CreateInstance()->GetResourceTransit();
+  const auto log = std::make_shared<CallLog>();
+  bool redraw = false;
+  LayerTable table(redraw);
+  const auto layer = std::make_shared<RecordingLayer>(transit, Red, "a", log);
+  layer->failing = RecordingLayer::Create;
+  EXPECT_RAISES(E_FAIL, table.Add(layer));
+  EXPECT_EQ(table.TakeNewFailure(), nullptr);  // Add raised it already.
+
+  layer->failing = RecordingLayer::Release;
+  table.ReleaseAll();
+  layer->failing = RecordingLayer::None;
+  table.CreateAll();
+  EXPECT_EQ(log->Take(), "a.Create a.Release a.Create");
+  EXPECT_EQ(table.TakeNewFailure(), nullptr);
+  (void)table.Update({});
+  EXPECT_EQ(log->Take(), "a.Update");
 }
 
 }  // namespace

@@ -94,13 +94,17 @@ TEST(InstantImageLayer, NeedsItsBitmapButNotItsBackground) {
   const auto layer =
       DXInstantImageLayer::CreateInstance(transit, Columns(4, 1), White, {0, 0, 4, 1});
   for (const Call call : {Call::CreateBitmap, Call::CreateBrush}) {
-    const platform::testing::Fault fault(call, E_OUTOFMEMORY);
     renderer->ClearLayers();
-    EXPECT_RAISES(E_OUTOFMEMORY, renderer->AddLayer(layer));
-    EXPECT_RAISES(call == Call::CreateBitmap ? E_FAIL : S_OK, renderer->Render(0));
+    {
+      const platform::testing::Fault fault(call, E_OUTOFMEMORY);
+      EXPECT_RAISES(E_OUTOFMEMORY, renderer->AddLayer(layer));
+    }
+    // It draws nothing, and keeps the renderer from nothing, until it is made again.
+    EXPECT_EQ(Picture::Of(*renderer).BoundsOfContent(), Rect{});
+    renderer->Resize(4, 1);
+    EXPECT_EQ(Picture::Of(*renderer).BoundsOfContent(), (Rect{0, 0, 4, 1}));
+    EXPECT_FALSE(layer->IsDirty(0));
   }
-  EXPECT_EQ(Picture::Of(*renderer).BoundsOfContent(), (Rect{0, 0, 3, 1}));
-  EXPECT_FALSE(layer->IsDirty(0));
 }
 
 }  // namespace

@@ -254,7 +254,7 @@ TEST_F(ColorLayer, FillsItsFitUnderTheViewAndFollowsItsBrush) {
 
   const platform::testing::Fault fault(Call::CreateBrush, E_OUTOFMEMORY);
   EXPECT_RAISES(E_OUTOFMEMORY, layer->Color(Brush(Green)));
-  EXPECT_FALSE(layer->Update({}));
+  EXPECT_TRUE(layer->Update({}));  // Without its brush it draws nothing, and holds nothing back.
   layer->Color(nullptr);
   EXPECT_TRUE(layer->Update({}));
 }
@@ -302,7 +302,7 @@ TEST_F(ImageLayer, DrawsOverItsBackgroundWithinTheDeviceLimitAndSoDoesItsCopy) {
   EXPECT_RAISES(E_INVALIDARG, DXImageLayer::CreateInstance(transit, nullptr, Blue));
 }
 
-TEST_F(ImageLayer, IsNotReadyAfterItsStreamFailedAndDrawsWithoutAFailedBackground) {
+TEST_F(ImageLayer, DrawsNothingAfterItsStreamFailedAndDrawsWithoutAFailedBackground) {
   const auto stream = HalfRed("10x10");
   const auto layer = DXImageLayer::CreateInstance(
       transit, DXImageSource::CreateFromStreamAsync(stream)->Get(), Blue);
@@ -310,7 +310,8 @@ TEST_F(ImageLayer, IsNotReadyAfterItsStreamFailedAndDrawsWithoutAFailedBackgroun
   Load();
   stream->firstFailingRead = 0;
   EXPECT_RAISES(FailingStream::ReadError, layer->CreateDeviceResources());
-  EXPECT_FALSE(layer->Update({}));
+  Step();
+  EXPECT_FALSE(Shown().CountPixels(Red));
 
   stream->firstFailingRead = FailingStream::Never;
   const platform::testing::Fault fault(Call::CreateBrush, E_OUTOFMEMORY);

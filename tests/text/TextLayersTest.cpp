@@ -389,7 +389,7 @@ TEST(TextLayerOnAPanel, BothLayersSurviveTheLossOfTheDevice) {
 }
 
 // Loading the panel and replacing its device make every layer again. The one that cannot be made
-// is reported each time, and the panel draws the others all the same.
+// was reported when it was added; these events raise nothing, and the panel draws the others.
 TEST(TextLayerOnAPanel, AnInstantLayerThatCannotBeMadeHoldsBackNoOtherLayer) {
   TestPanel view({400, 200});
   const auto above = std::make_shared<RecordingLayer>(view.transit, Red);
@@ -402,7 +402,7 @@ TEST(TextLayerOnAPanel, AnInstantLayerThatCannotBeMadeHoldsBackNoOtherLayer) {
         [&] { return view.ShowsAFrame() && view.Shown().CountPixels(colour) == 400 * 200; });
   };
 
-  EXPECT_RAISES(E_INVALIDARG, view.Load());
+  EXPECT_NO_THROW(view.Load());
   EXPECT_TRUE(shows(Red));
   EXPECT_TRUE(view.RunUntil([&] { return view.panel->IsFirstFrameRendered(); }));
 
@@ -411,7 +411,7 @@ TEST(TextLayerOnAPanel, AnInstantLayerThatCannotBeMadeHoldsBackNoOtherLayer) {
   above->dirty = true;
   view.display->Tick();
   view.display->WaitUntilParked();
-  EXPECT_RAISES(E_INVALIDARG, view.panel->Dispatcher().ProcessEvents());
+  EXPECT_NO_THROW(view.panel->Dispatcher().ProcessEvents());
   EXPECT_TRUE(shows(Blue));
 }
 

@@ -83,10 +83,14 @@ const DependencyProperty<Point>& DXVSyncPanel::TransformOriginProperty() {
   return property;
 }
 
+// The host asked for this, so a layer that cannot be made for the new device is its to hear of.
 void DXVSyncPanel::OnVideoSupportingChanged() {
   if (!IsVisible()) return;
   const std::lock_guard guard(frameLock);
-  if (isLoaded) CreateSwapChainAndStart();
+  if (!isLoaded) return;
+  (void)layers.TakeNewFailure();
+  CreateSwapChainAndStart();
+  if (const auto failure = layers.TakeNewFailure()) std::rethrow_exception(failure);
 }
 
 void DXVSyncPanel::OnTransitionPointChanged() {
@@ -235,7 +239,7 @@ bool DXVSyncPanel::CreateSwapChain(double width, double height) {
                     VideoSupporting(), width, height, CompositionScaleX(), CompositionScaleY()),
                 "Cannot create the panel's swap chain");
   SetSwapChain(displayResources->SwapChain());
-  layers.ForEach(&IDXLayer::CreateDeviceResources);
+  layers.CreateAll();
   return true;
 }
 
@@ -244,15 +248,7 @@ bool DXVSyncPanel::CreateSwapChainForActualSize() {
 }
 
 void DXVSyncPanel::CreateSwapChainAndStart() {
-  try {
-    if (!CreateSwapChainForActualSize()) return;
-  } catch (...) {
-    // With a swap chain, what failed was a layer that could not make its objects. That one draws
-    // nothing, and must not keep the others off the screen.
-    if (displayResources->IsReady()) StartRenderLoop();
-    throw;
-  }
-  StartRenderLoop();
+  if (CreateSwapChainForActualSize()) StartRenderLoop();
 }
 
 void DXVSyncPanel::ResizeSwapChain(double width, double height, float scaleX, float scaleY) {
@@ -260,12 +256,12 @@ void DXVSyncPanel::ResizeSwapChain(double width, double height, float scaleX, fl
   const HRESULT result = displayResources->CreateSwapChainResources(
       displayResources->IsVideoSupported(), width, height, scaleX, scaleY);
   if (IsDeviceLost(result, "Cannot resize the panel")) return CreateSwapChainAndStart();
-  layers.ForEach(&IDXLayer::EnsureDeviceResources);
+  layers.EnsureAll();
   StartRenderLoop();
 }
 
 void DXVSyncPanel::ReleaseSwapChain() {
-  layers.ForEach(&IDXLayer::ReleaseDeviceResources);
+  layers.ReleaseAll();
   SetSwapChain(nullptr);
   displayResources->ReleaseDisplayResources();
   forceRedraw = true;

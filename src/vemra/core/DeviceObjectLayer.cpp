@@ -5,6 +5,7 @@ namespace VemraDX {
 void DeviceObjectLayer::ReleaseDeviceResources() {
   const std::lock_guard guard(lock);
   isReady = false;
+  buildFailed = false;
   DropDeviceObjects();
 }
 
@@ -15,7 +16,7 @@ void DeviceObjectLayer::CreateDeviceResources() {
 
 void DeviceObjectLayer::EnsureDeviceResources() {
   const std::lock_guard guard(lock);
-  if (!isReady) Rebuild();
+  if (!isReady || buildFailed) Rebuild();
 }
 
 bool DeviceObjectLayer::IsDirty(double) {
@@ -25,15 +26,20 @@ bool DeviceObjectLayer::IsDirty(double) {
 
 bool DeviceObjectLayer::Update(DXDrawParams params) {
   const std::lock_guard guard(lock);
-  if (!CanDraw()) return false;
+  // A layer whose objects could not all be made draws what it has, and without its main object
+  // nothing; either way it keeps no other layer off the screen.
+  if (!CanDraw()) return buildFailed;
   drawParams = params;
   return PrepareContent();
 }
 
 void DeviceObjectLayer::Draw() {
   const std::lock_guard guard(lock);
-  if (!CanDraw()) return;
-  DrawContent(resources->GetDeviceContext());
+  if (CanDraw()) {
+    DrawContent(resources->GetDeviceContext());
+  } else if (!buildFailed) {
+    return;
+  }
   isDirty = false;
 }
 
@@ -42,7 +48,9 @@ void DeviceObjectLayer::Rebuild() {
   if (!resources->IsReady()) return;
   isReady = true;
   isDirty = true;
+  buildFailed = true;
   BuildDeviceObjects();
+  buildFailed = false;
 }
 
 std::shared_ptr<ID2D1SolidColorBrush> DeviceObjectLayer::CreateVisibleBrush(Color color) const {

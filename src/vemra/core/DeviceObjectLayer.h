@@ -23,6 +23,8 @@ class DeviceObjectLayer : public virtual IDXLayer {
   // All that follows is called with `lock` held.
 
   /// Drops the device objects and, when the resources are ready, builds them and asks for a redraw.
+  /// When building raises, the layer draws what it could make (nothing without its main object) and
+  /// answers ready, until a rebuild succeeds.
   void Rebuild();
 
   virtual void DropDeviceObjects() = 0;
@@ -46,6 +48,9 @@ class DeviceObjectLayer : public virtual IDXLayer {
 
  private:
   bool CanDraw() const { return resources->IsReady() && isReady && HasMainObject(); }
+
+  /// The last build raised; EnsureDeviceResources tries again.
+  bool buildFailed = false;
 };
 
 }  // namespace VemraDX

@@ -1,92 +1,135 @@
 #include "vemra/core/LayerTable.h"
 
 #include <algorithm>
-#include <exception>
 #include <functional>
 
 namespace VemraDX {
-namespace {
-
-// One layer that fails must not keep the others from being called: it could leave them in a holder
-// that they have left, or without the objects that they need to be drawn. The first failure is
-// raised once all of them have been called.
-void CallEach(const std::vector<Guid>& order, const std::function<void(const Guid&)>& call) {
-  std::exception_ptr firstFailure;
-  for (const Guid& id : order) {
-    try {
-      call(id);
-    } catch (...) {
-      if (!firstFailure) firstFailure = std::current_exception();
-    }
-  }
-  if (firstFailure) std::rethrow_exception(firstFailure);
-}
-
-}  // namespace
 
 std::int32_t LayerTable::IndexOf(const Guid& id) const {
   const auto found = std::ranges::find(layerOrder, id);
   return found == layerOrder.end() ? -1 : static_cast<std::int32_t>(found - layerOrder.begin());
 }
 
+bool LayerTable::Attempt(Entry& entry, void (IDXLayer::*operation)()) {
+  try {
+    std::invoke(operation, *entry.layer);
+    // A mended layer is drawn again.
+    if (std::exchange(entry.failure, nullptr)) redraw = true;
+    return false;
+  } catch (...) {
+    entry.failure = std::current_exception();
+    return true;
+  }
+}
+
 Guid LayerTable::Add(std::shared_ptr<IDXLayer> layer) {
   const Guid id = NewGuid();
-  IDXLayer& added = *layers.emplace(id, NotNull(std::move(layer), "layer")).first->second;
+  Entry& added =
+      layers.emplace(id, Entry{NotNull(std::move(layer), "layer"), nullptr}).first->second;
   layerOrder.push_back(id);
   ++count;
   redraw = true;
-  added.CreateDeviceResources();
+  if (Attempt(added, &IDXLayer::CreateDeviceResources)) std::rethrow_exception(added.failure);
   return id;
 }
 
 std::shared_ptr<IDXLayer> LayerTable::Replace(const Guid& id, std::shared_ptr<IDXLayer> layer) {
   NotNull(layer, "layer");
-  const auto entry = layers.find(id);
-  if (entry == layers.end()) throw Exception(E_INVALIDARG, "There is no layer with this Guid");
+  const auto found = layers.find(id);
+  if (found == layers.end()) throw Exception(E_INVALIDARG, "There is no layer with this Guid");
+  Entry& entry = found->second;
   redraw = true;
-  entry->second->ReleaseDeviceResources();
-  auto old = std::exchange(entry->second, std::move(layer));
-  entry->second->CreateDeviceResources();
+  if (Attempt(entry, &IDXLayer::ReleaseDeviceResources)) std::rethrow_exception(entry.failure);
+  auto old = std::exchange(entry.layer, std::move(layer));
+  if (Attempt(entry, &IDXLayer::CreateDeviceResources)) std::rethrow_exception(entry.failure);
   return old;
 }
 
 std::shared_ptr<IDXLayer> LayerTable::Remove(const Guid& id) {
-  const auto entry = layers.extract(id);
-  if (!entry) return nullptr;
-  std::erase(layerOrder, entry.key());
+  auto removed = layers.extract(id);
+  if (!removed) return nullptr;
+  std::erase(layerOrder, removed.key());
+  std::erase(newlyFailed, removed.key());
   --count;
   redraw = true;
-  entry.mapped()->ReleaseDeviceResources();
-  return entry.mapped();
+  Entry& entry = removed.mapped();
+  if (Attempt(entry, &IDXLayer::ReleaseDeviceResources)) std::rethrow_exception(entry.failure);
+  return entry.layer;
 }
 
 void LayerTable::Clear() {
   redraw = true;
   const std::vector<Guid> order = std::exchange(layerOrder, {});
-  const auto removed = std::exchange(layers, {});
+  auto removed = std::exchange(layers, {});
+  newlyFailed.clear();
   count = 0;
-  CallEach(order, [&](const Guid& id) { removed.at(id)->ReleaseDeviceResources(); });
+  std::exception_ptr firstFailure;
+  for (const Guid& id : order) {
+    Entry& entry = removed.at(id);
+    if (Attempt(entry, &IDXLayer::ReleaseDeviceResources) && !firstFailure) {
+      firstFailure = entry.failure;
+    }
+  }
+  if (firstFailure) std::rethrow_exception(firstFailure);
 }
 
-void LayerTable::ForEach(void (IDXLayer::*operation)()) const {
-  CallEach(layerOrder, [&](const Guid& id) { std::invoke(operation, *layers.at(id)); });
+void LayerTable::Sweep(void (IDXLayer::*operation)(), bool remakeFailed) {
+  for (const Guid& id : layerOrder) {
+    Entry& entry = layers.at(id);
+    const auto attempted =
+        remakeFailed && entry.failure ? &IDXLayer::CreateDeviceResources : operation;
+    if (Attempt(entry, attempted) && std::ranges::find(newlyFailed, id) == newlyFailed.end()) {
+      newlyFailed.push_back(id);
+    }
+  }
 }
 
+void LayerTable::ReleaseAll() {
+  Sweep(&IDXLayer::ReleaseDeviceResources, false);
+}
+
+void LayerTable::CreateAll() {
+  Sweep(&IDXLayer::CreateDeviceResources, true);
+}
+
+void LayerTable::EnsureAll() {
+  Sweep(&IDXLayer::EnsureDeviceResources, true);
+}
+
+std::exception_ptr LayerTable::TakeNewFailure() {
+  const std::vector<Guid> noted = std::exchange(newlyFailed, {});
+  for (const Guid& id : noted) {
+    // A layer that a later sweep of the same work mended has nothing to report.
+    const auto found = layers.find(id);
+    if (found != layers.end() && found->second.failure) return found->second.failure;
+  }
+  return nullptr;
+}
+
+// A failed layer still sees the time, but draws nothing, so its changes cannot be seen.
 bool LayerTable::IsAnyDirty(double seconds) const {
   bool dirty = false;
-  for (const Guid& id : layerOrder) dirty |= layers.at(id)->IsDirty(seconds);
+  for (const Guid& id : layerOrder) {
+    const Entry& entry = layers.at(id);
+    dirty |= entry.layer->IsDirty(seconds) && !entry.failure;
+  }
   return dirty;
 }
 
 bool LayerTable::Update(DXDrawParams params) const {
-  return std::ranges::all_of(layerOrder,
-                             [&](const Guid& id) { return layers.at(id)->Update(params); });
+  return std::ranges::all_of(layerOrder, [&](const Guid& id) {
+    const Entry& entry = layers.at(id);
+    return entry.failure || entry.layer->Update(params);
+  });
 }
 
 HRESULT LayerTable::Draw(ID2D1DeviceContext& context) const {
   DrawScope drawing(context);
   context.Clear();
-  for (const Guid& id : layerOrder) layers.at(id)->Draw();
+  for (const Guid& id : layerOrder) {
+    const Entry& entry = layers.at(id);
+    if (!entry.failure) entry.layer->Draw();
+  }
   return drawing.End();
 }
 

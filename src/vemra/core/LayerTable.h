@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
 #include <map>
 #include <memory>
 #include <vector>
@@ -12,6 +13,11 @@ namespace VemraDX {
 
 /// The layers of a holder in their drawing order, with the rules of IDXLayerHolder. It has no lock;
 /// only Count may be called while another thread uses it.
+///
+/// One layer's failure stays with that layer. A layer whose device operation raised is noted as
+/// failed: it draws nothing and holds back no pass, and it is made anew at the next sweep, until
+/// one succeeds for it. The host's own calls (Add, Replace, Remove, Clear) raise what failed in
+/// them; a sweep never raises, and keeps what it left failing for TakeNewFailure.
 class LayerTable {
  public:
   /// Every change sets `redraw`, also one that fails half-way.
@@ -21,7 +27,10 @@ class LayerTable {
   /// -1 when absent.
   std::int32_t IndexOf(const Guid& id) const;
 
+  /// A layer whose objects cannot be made stays in the table, noted as failed, and the failure is
+  /// raised.
   Guid Add(std::shared_ptr<IDXLayer> layer);
+  /// When the old layer fails to release, the table is unchanged and the old layer noted.
   std::shared_ptr<IDXLayer> Replace(const Guid& id, std::shared_ptr<IDXLayer> layer);
   /// Returns the layer, or null, so that the holder can drop it outside its lock.
   std::shared_ptr<IDXLayer> Remove(const Guid& id);
@@ -29,24 +38,41 @@ class LayerTable {
   /// one that fails, and raises the first failure at the end.
   void Clear();
 
-  /// Calls one of the device operations on each layer, from the bottom, also on those above one
-  /// that fails, and raises the first failure at the end.
-  void ForEach(void (IDXLayer::*operation)()) const;
+  /// The sweeps of a holder's device work: each calls every layer from the bottom and raises
+  /// nothing. A failed layer is made anew by the create and ensure sweeps.
+  void ReleaseAll();
+  void CreateAll();
+  void EnsureAll();
+
+  /// The failure of the first layer that the sweeps since the last call left failed, or null.
+  /// A holder whose host caused the sweeps raises it; one whose display caused them drops it.
+  [[nodiscard]] std::exception_ptr TakeNewFailure();
 
   /// Asks every layer, also when the answer is already known, so that all of them see the time.
   bool IsAnyDirty(double seconds) const;
 
-  /// Stops at the first layer that is not ready, and answers false then.
+  /// Stops at the first layer that is not ready, and answers false then. Failed layers are passed.
   bool Update(DXDrawParams params) const;
 
-  /// Clears the target and draws every layer. Returns the result of ending the drawing, which is
-  /// also ended when a layer raises.
+  /// Clears the target and draws every layer but the failed ones. Returns the result of ending the
+  /// drawing, which is also ended when a layer raises.
   [[nodiscard]] HRESULT Draw(ID2D1DeviceContext& context) const;
 
  private:
+  struct Entry {
+    std::shared_ptr<IDXLayer> layer;
+    /// What its last device operation raised; null while it works.
+    std::exception_ptr failure;
+  };
+
+  /// Calls `operation` on the entry and notes how it went. Answers whether it raised.
+  bool Attempt(Entry& entry, void (IDXLayer::*operation)());
+  void Sweep(void (IDXLayer::*operation)(), bool remakeFailed);
   bool& redraw;
-  std::map<Guid, std::shared_ptr<IDXLayer>> layers;
+  std::map<Guid, Entry> layers;
   std::vector<Guid> layerOrder;
+  /// Layers that a sweep noted as failed since the last TakeNewFailure.
+  std::vector<Guid> newlyFailed;
   std::atomic<std::uint32_t> count{0};
 };
 

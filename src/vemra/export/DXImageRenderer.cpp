@@ -29,19 +29,22 @@ DXImageRenderer::~DXImageRenderer() {
 
 void DXImageRenderer::Resize(std::uint32_t width, std::uint32_t height) {
   needsRedraw = true;
+  (void)layers.TakeNewFailure();
   // A layer that was added or changed while there was no target has built nothing.
   const bool hadTarget = resources->IsReady();
   if (!hadTarget || IsDeviceLost(resources->CreateTarget(width, height), CannotCreateTarget)) {
     RecreateRendererResources(width, height);
   } else {
-    layers.ForEach(&IDXLayer::EnsureDeviceResources);
+    layers.EnsureAll();
   }
+  // Every layer has been called; one that could not be made draws nothing until the next resize.
+  if (const auto failure = layers.TakeNewFailure()) std::rethrow_exception(failure);
 }
 
 void DXImageRenderer::RecreateRendererResources(std::uint32_t width, std::uint32_t height) {
-  layers.ForEach(&IDXLayer::ReleaseDeviceResources);
+  layers.ReleaseAll();
   ThrowIfFailed(resources->EnsureTarget(width, height), CannotCreateTarget);
-  layers.ForEach(&IDXLayer::CreateDeviceResources);
+  layers.CreateAll();
 }
 
 std::shared_ptr<DXResourceTransit> DXImageRenderer::GetResourceTransit() const {

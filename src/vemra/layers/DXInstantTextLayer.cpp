@@ -37,7 +37,8 @@ void DXInstantTextLayer::Text(std::wstring value) {
 
 bool DXInstantTextLayer::IsDirty(double) {
   const std::lock_guard guard(lock);
-  return isDirty || layoutText != text;
+  // Without a format no text can be shown, so a new one changes nothing.
+  return isDirty || (textFormat && layoutText != text);
 }
 
 void DXInstantTextLayer::DropDeviceObjects() {

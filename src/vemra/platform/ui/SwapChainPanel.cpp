@@ -1,5 +1,7 @@
 #include "vemra/platform/ui/SwapChainPanel.h"
 
+#include <exception>
+
 namespace VemraDX::platform {
 
 const DependencyProperty<Visibility>& SwapChainPanel::VisibilityProperty() {
@@ -34,15 +36,26 @@ void SwapChainPanel::UpdateLayout() {
   Dispatcher().VerifyAccess();
   const Size size = parent->LayoutSize();
   const float scale = parent->Scale();
+  // Both values are taken, also when the handler of the first one raises; that is raised after.
+  std::exception_ptr failure;
+  const auto notify = [&](auto&& raise) {
+    try {
+      raise();
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+    }
+  };
   const auto followScale = [&] {
-    if (std::exchange(compositionScale, scale) != scale) compositionScaleChanged.Raise();
+    if (std::exchange(compositionScale, scale) != scale)
+      notify([&] { compositionScaleChanged.Raise(); });
   };
   // The new size at a higher old scale could be more pixels than the device can hold. A scale that
   // is not above 0 has no pixels at all, so it comes first too.
   const bool scaleFirst = !(scale > 0) || scale < compositionScale;
   if (scaleFirst) followScale();
-  if (std::exchange(actualSize, size) != size) sizeChanged.Raise(size);
+  if (std::exchange(actualSize, size) != size) notify([&] { sizeChanged.Raise(size); });
   if (!scaleFirst) followScale();
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace VemraDX::platform
