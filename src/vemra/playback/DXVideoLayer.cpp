@@ -1,5 +1,6 @@
 #include "vemra/playback/DXVideoLayer.h"
 
+#include "vemra/core/SharedFunctions.h"
 #include "vemra/playback/AudioRenderer.h"
 
 namespace VemraDX {
@@ -7,12 +8,6 @@ namespace {
 
 std::wstring UpToFirstNull(const std::wstring& text) {
   return text.substr(0, text.find(L'\0'));
-}
-
-// Seconds that do not fit the media's units are refused rather than cast.
-double ValidSeconds(double seconds) {
-  (void)SecondsToTimeSpan(seconds);
-  return seconds;
 }
 
 // Truncated. A side that no texture can have stays one, for the device to refuse.
