@@ -215,12 +215,6 @@ void DXVideoLayer::OnIsSeekingChanged(const DependencyPropertyChangedEventArgs<b
   ApplyPendingSeek();
 }
 
-// Before the value is stored, so that a position the engine would refuse never stays in the
-// property, where a later seek would meet it.
-void DXVideoLayer::CheckCurrentSeconds(double seconds) const {
-  (void)ValidSeconds(seconds);
-}
-
 void DXVideoLayer::OnVolumeChanged(const DependencyPropertyChangedEventArgs<double>& args) {
   if (isOpen) ThrowIfFailed(engineHost.SetVolume(args.NewValue), "Cannot set the video's volume");
 }
