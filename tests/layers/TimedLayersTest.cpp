@@ -148,6 +148,19 @@ TEST_F(TimedLayer, RefusesTimesThatAreNoneAndKeepsItsOwn) {
   EXPECT_EQ(layer->CurrentSeconds(), 1);
 }
 
+// The last report of a clock that ends just below the largest time lies past it: the property
+// would refuse it out of the host's dispatcher.
+TEST_F(TimedLayer, AReportPastTheLargestTimeIsLeftOut) {
+  constexpr double Start = 922337203685.4;
+  layer->DurationSeconds(Start + 0.05);
+  layer->CurrentSeconds(Start);
+  layer->IsPlaying(true);
+  WaitForDelay();
+  time.Advance(100ms);
+  ASSERT_TRUE(Ends());
+  EXPECT_EQ(layer->CurrentSeconds(), Start);
+}
+
 TEST_F(TimedLayer, AnObserverOfTheEndMayChangeTheTableAndPause) {
   layer->IsPlayEnded(true);
   const auto observer = layer->Observe(DXPlayer::IsPlayEndedProperty(), [&](const auto&) {

@@ -66,7 +66,8 @@ DXViewTransform DXViewTransformManager::AnimateTransform(float scaleX, float sca
 
 // A view that overflows would be kept from the layers, which go on showing the last finite one;
 // and a transition started from it would never be finite again. So such a progress is ignored like
-// one that is not a number, and the view in effect stays the one the layers were last given.
+// one that is not a number: the view in effect stays where the last progress taken put it, which
+// is what the layers are shown.
 void DXViewTransformManager::SetProgress(double progress) {
   if (!std::isfinite(progress) || master.progress == progress) return;
   DXViewTransformState next = master;
