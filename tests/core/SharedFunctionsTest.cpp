@@ -71,8 +71,14 @@ TEST(SharedFunctionsDeathTest, ATextThatDoesNotFitIntoMemoryIsAnError) {
 
 TEST(SharedFunctions, SecondsTruncateOrAreRefused) {
   EXPECT_EQ(SecondsToTimeSpan(-0.00000019).count(), -1);
+  EXPECT_EQ(ValidSeconds(-2.5), -2.5);
+  EXPECT_EQ(ValidDurationSeconds(0), 0);
+  EXPECT_RAISES(E_INVALIDARG, ValidDurationSeconds(-1e-9));
   for (const double seconds : {1e12, -HUGE_VAL, std::nan("")}) {
+    EXPECT_FALSE(FitsTimeSpan(seconds));
     EXPECT_RAISES(E_INVALIDARG, SecondsToTimeSpan(seconds));
+    EXPECT_RAISES(E_INVALIDARG, ValidSeconds(seconds));
+    EXPECT_RAISES(E_INVALIDARG, ValidDurationSeconds(seconds));
   }
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "support/Expect.h"
 #include "support/FailingStream.h"
@@ -8,6 +9,7 @@
 #include "vemra/export/DXImageContainerFormats.h"
 #include "vemra/export/DXImageRenderer.h"
 #include "vemra/layers/DXInstantColorLayer.h"
+#include "vemra/layers/DXTrajectoryPointerPlayer.h"
 #include "vemra/platform/base/Faults.h"
 #include "vemra/platform/base/StorageFile.h"
 
@@ -88,6 +90,24 @@ TEST_F(ImageRenderer, DrawsOnlyAfterAChangeOrAFailedDraw) {
   EXPECT_EQ(log->Take(), "a.Release b.Release");
   EXPECT_EQ(renderer->IndexOfLayer(top), -1);
   EXPECT_EQ(Picture::Of(*renderer).At(0, 0), Transparent);
+}
+
+// A layer that goes by the time would take such a one as its clock: a pointer replay would let its
+// waiting points out at it, and they would never be drawn.
+TEST_F(ImageRenderer, RefusesATimeThatIsNotFiniteBeforeAnyLayerHearsOfIt) {
+  const auto replay = DXTrajectoryPointerPlayer::CreateInstance(transit, 1);
+  renderer->AddLayer(layer);
+  renderer->AddLayer(replay);
+  replay->AddPoint({L"a", DXTrajectoryPointKind::Spot, 16, 16, 0, 100, Red, 5, 0});
+  renderer->Render(0);
+  log->Take();
+  for (const double seconds : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300}) {
+    EXPECT_RAISES(E_INVALIDARG, renderer->Render(seconds));
+  }
+  EXPECT_EQ(log->Take(), "");
+  EXPECT_EQ(layer->lastSeconds, 0);
+  EXPECT_EQ(Picture::Of(*renderer, 0.99).At(16, 16), Green);
+  EXPECT_EQ(Picture::Of(*renderer, 1).At(16, 16), Red);
 }
 
 TEST_F(ImageRenderer, ClearingRemovesEveryLayerThoughOneFailsToRelease) {

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "support/CountingTrack.h"
 #include "support/FailingStream.h"
 #include "support/SoundServer.h"
@@ -120,6 +122,43 @@ TEST_F(TimedLayer, SeeksWhilePausedOrThroughIsSeeking) {
   layer->IsPlaying(true);
   Play(500ms);
   EXPECT_EQ(layer->CurrentSeconds(), 1.5);
+}
+
+// Such a time would reach the clock, which would then report it on every tick and never end.
+TEST_F(TimedLayer, RefusesTimesThatAreNoneAndKeepsItsOwn) {
+  const auto expectRefused = [&] {
+    const double position = layer->CurrentSeconds();
+    for (const double seconds : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300}) {
+      EXPECT_RAISES(E_INVALIDARG, layer->CurrentSeconds(seconds));
+      EXPECT_RAISES(E_INVALIDARG, layer->DurationSeconds(seconds));
+    }
+    EXPECT_RAISES(E_INVALIDARG, layer->DurationSeconds(-1));
+    EXPECT_EQ(layer->CurrentSeconds(), position);
+    EXPECT_EQ(layer->DurationSeconds(), 1);
+  };
+  layer->DurationSeconds(1);
+  layer->CurrentSeconds(0.25);
+  expectRefused();
+  layer->IsSeeking(true);
+  layer->IsPlaying(true);
+  Play(250ms);
+  expectRefused();
+  Play(500ms);
+  ASSERT_TRUE(Ends());
+  EXPECT_EQ(layer->CurrentSeconds(), 1);
+}
+
+// The last report of a clock that ends just below the largest time lies past it: the property
+// would refuse it out of the host's dispatcher.
+TEST_F(TimedLayer, AReportPastTheLargestTimeIsLeftOut) {
+  constexpr double Start = 922337203685.4;
+  layer->DurationSeconds(Start + 0.05);
+  layer->CurrentSeconds(Start);
+  layer->IsPlaying(true);
+  WaitForDelay();
+  time.Advance(100ms);
+  ASSERT_TRUE(Ends());
+  EXPECT_EQ(layer->CurrentSeconds(), Start);
 }
 
 TEST_F(TimedLayer, AnObserverOfTheEndMayChangeTheTableAndPause) {

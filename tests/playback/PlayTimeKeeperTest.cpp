@@ -1,5 +1,6 @@
 #include "vemra/playback/PlayTimeKeeper.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "support/Expect.h"
@@ -218,6 +219,27 @@ TEST_F(PlayTimeKeeperTest, AFailingReceiverEndsTheRunButNotTheClock) {
   keeper->Stop();
   keeper->Start();
   ExpectReports("1 1 end 0 0");
+}
+
+// A length that is not a number is never reached, and a position that is not one would be
+// reported on every tick: the clock would never end.
+TEST_F(PlayTimeKeeperTest, RefusesTimesThatAreNoneAndKeepsItsOwn) {
+  keeper->CurrentTime(0.5);
+  for (const double seconds : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e300}) {
+    EXPECT_RAISES(E_INVALIDARG, keeper->CurrentTime(seconds));
+    EXPECT_RAISES(E_INVALIDARG, keeper->Duration(seconds));
+    EXPECT_RAISES(E_INVALIDARG, PlayTimeKeeper::CreateInstance(receiver, seconds));
+  }
+  EXPECT_RAISES(E_INVALIDARG, keeper->Duration(-1));
+  EXPECT_RAISES(E_INVALIDARG, PlayTimeKeeper::CreateInstance(receiver, -1));
+  EXPECT_EQ(keeper->CurrentTime(), 0.5);
+  EXPECT_EQ(keeper->Duration(), 1);
+
+  keeper->CurrentTime(-0.5);  // A position before the start is one.
+  keeper->Start();
+  Pass(1s);
+  Pass(500ms);
+  ExpectReports("-0.5 0.5 1 end");
 }
 
 TEST_F(PlayTimeKeeperTest, TicksOnToItsEndWithoutOwnerOrReceiver) {

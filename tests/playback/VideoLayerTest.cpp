@@ -321,10 +321,14 @@ constexpr double NoTimes[] = {std::numeric_limits<double>::quiet_NaN(), Infinity
 // playing or not, and leaves the layer as it was: the property keeps its position for later seeks.
 TEST_F(VideoLayerTest, RefusesTimesThatAreNotFinite) {
   const auto expectRefused = [&](double kept) {
+    const double duration = layer->DurationSeconds();
     for (const double seconds : NoTimes) {
       EXPECT_RAISES(E_INVALIDARG, layer->CurrentSeconds(seconds));
       EXPECT_EQ(layer->CurrentSeconds(), kept) << "after " << seconds;
+      EXPECT_RAISES(E_INVALIDARG, layer->DurationSeconds(seconds));
     }
+    EXPECT_RAISES(E_INVALIDARG, layer->DurationSeconds(-1));
+    EXPECT_EQ(layer->DurationSeconds(), duration);
   };
   Open(video);
   expectRefused(0);

@@ -13,11 +13,18 @@ void ThrowIfNotFinite(std::initializer_list<float> values) {
   }
 }
 
+bool IsFinite(const DXViewTransform& view) {
+  return std::isfinite(view.scaleX) && std::isfinite(view.scaleY) &&
+         std::isfinite(view.translationX) && std::isfinite(view.translationY);
+}
+
 }  // namespace
 
+// The distance is taken in double, where no two floats are too far apart: so every progress from
+// 0 to 1 gives a finite view. Only a progress far outside that range can overflow a float.
 DXViewTransform DXViewTransformState::Current() const {
   const auto between = [this](float from, float to) {
-    return static_cast<float>(from + (to - from) * progress);
+    return static_cast<float>(from + (static_cast<double>(to) - from) * progress);
   };
   return {between(fromScale.X, toScale.X), between(fromScale.Y, toScale.Y),
           between(fromTranslation.X, toTranslation.X), between(fromTranslation.Y, toTranslation.Y)};
@@ -57,9 +64,16 @@ DXViewTransform DXViewTransformManager::AnimateTransform(float scaleX, float sca
   return current;
 }
 
+// A view that overflows would be kept from the layers, which go on showing the last finite one;
+// and a transition started from it would never be finite again. So such a progress is ignored like
+// one that is not a number: the view in effect stays where the last progress taken put it, which
+// is what the layers are shown.
 void DXViewTransformManager::SetProgress(double progress) {
   if (!std::isfinite(progress) || master.progress == progress) return;
-  master.progress = progress;
+  DXViewTransformState next = master;
+  next.progress = progress;
+  if (!IsFinite(next.Current())) return;
+  master = next;
   Publish();
 }
 

@@ -32,7 +32,8 @@ class DXViewTransformManager {
  public:
   DXViewTransformState GetTransformState() const;
 
-  /// A non-finite anchor or progress is ignored: the view keeps the last finite one.
+  /// A non-finite anchor or progress is ignored, and so is a progress at which the view would
+  /// overflow a float: the view keeps the last finite one. So the view in effect is always finite.
   void SetAnchor(float x, float y);
   /// Raises invalid-argument, changing nothing, for a value that is not finite.
   void SetTransform(float scaleX, float scaleY, float translationX, float translationY);

@@ -9,7 +9,9 @@ class IDXPanel {
  public:
   virtual ~IDXPanel() = default;
 
-  /// How far the transition of AnimateTransform has come. The host moves it from 0 to 1.
+  /// How far the transition of AnimateTransform has come. The host moves it from 0 to 1. The
+  /// property keeps any value, but one at which the view would not be finite leaves the view where
+  /// it was.
   virtual double TransitionPoint() const = 0;
   virtual void TransitionPoint(double value) = 0;
 

@@ -97,16 +97,29 @@ std::wstring GetPreferredLanguageTag() {
   return languages.front();
 }
 
+bool FitsTimeSpan(double seconds) {
+  return std::abs(seconds * UnitsPerSecond) < 0x1p63;
+}
+
 TimeSpan SecondsToTimeSpan(double seconds) {
-  const double units = seconds * UnitsPerSecond;
-  if (!(std::abs(units) < 0x1p63)) {
+  if (!FitsTimeSpan(seconds)) {
     throw Exception(E_INVALIDARG, "A time in seconds is not finite or is too large");
   }
-  return TimeSpan(static_cast<std::int64_t>(units));
+  return TimeSpan(static_cast<std::int64_t>(seconds * UnitsPerSecond));
 }
 
 double TimeSpanToSeconds(TimeSpan time) {
   return static_cast<double>(time.count()) / UnitsPerSecond;
+}
+
+double ValidSeconds(double seconds) {
+  (void)SecondsToTimeSpan(seconds);
+  return seconds;
+}
+
+double ValidDurationSeconds(double seconds) {
+  if (ValidSeconds(seconds) < 0) throw Exception(E_INVALIDARG, "A length of time is negative");
+  return seconds;
 }
 
 }  // namespace VemraDX

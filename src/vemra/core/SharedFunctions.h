@@ -43,6 +43,14 @@ std::wstring GetPreferredLanguageTag();
 TimeSpan SecondsToTimeSpan(double seconds);
 double TimeSpanToSeconds(TimeSpan time);
 
+/// Whether SecondsToTimeSpan takes `seconds`.
+bool FitsTimeSpan(double seconds);
+/// Answers `seconds` when it fits, and raises invalid-argument as SecondsToTimeSpan does otherwise:
+/// for the checks that keep what is no time out of the component.
+double ValidSeconds(double seconds);
+/// The same for a length of time, which also may not be negative.
+double ValidDurationSeconds(double seconds);
+
 /// Makes a platform object, whose type stands for its class and its interface. After a failure
 /// `out` is null.
 template <class T>

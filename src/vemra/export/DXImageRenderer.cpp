@@ -4,6 +4,7 @@
 
 #include "vemra/core/DeviceLoss.h"
 #include "vemra/core/ImagePipeline.h"
+#include "vemra/core/SharedFunctions.h"
 #include "vemra/export/BitmapData.h"
 
 namespace VemraDX {
@@ -52,6 +53,8 @@ std::shared_ptr<DXResourceTransit> DXImageRenderer::GetResourceTransit() const {
 }
 
 std::shared_ptr<const IWICBitmap> DXImageRenderer::Render(double seconds) {
+  // Before any layer hears of it: a layer that goes by the time would take it as its clock.
+  (void)ValidSeconds(seconds);
   auto bitmap = resources->Bitmap();
   if (layers.IsAnyDirty(seconds) || needsRedraw) {
     if (!layers.Update({})) throw Exception(E_FAIL, "A layer is not ready to be rendered");

@@ -65,7 +65,8 @@ class DXImageRenderer final : public Object, public IDXLayerHolder {
   void RemoveLayer(const Guid& id) override { layers.Remove(id); }
 
   /// For the movie export: the picture at a time, drawn only when something has changed. The next
-  /// render draws into the same bitmap.
+  /// render draws into the same bitmap. A time that is not finite, or too large for 100 ns units,
+  /// raises invalid-argument before any layer is asked.
   std::shared_ptr<const IWICBitmap> Render(double seconds);
 
  private:

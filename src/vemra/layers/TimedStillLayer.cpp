@@ -1,5 +1,6 @@
 #include "vemra/layers/TimedStillLayer.h"
 
+#include "vemra/core/SharedFunctions.h"
 #include "vemra/playback/AudioRenderer.h"
 
 namespace VemraDX {
@@ -11,8 +12,10 @@ bool TimedStillLayer::IsDirty(double) {
 }
 
 void TimedStillLayer::OnTimerTick(double seconds) {
+  // A clock started just below the largest time can count past it, where the property would
+  // refuse the report out of the host's dispatcher.
   PostToUiThread([this, seconds] {
-    if (IsPlaying()) CurrentSeconds(seconds);
+    if (IsPlaying() && FitsTimeSpan(seconds)) CurrentSeconds(seconds);
   });
 }
 

@@ -6,14 +6,6 @@
 #include "vemra/playback/SourceReaderFunctions.h"
 
 namespace VemraDX {
-namespace {
-
-double ValidSeconds(double seconds) {
-  SecondsToTimeSpan(seconds);  // Raises for what is no time.
-  return seconds;
-}
-
-}  // namespace
 
 std::shared_ptr<AudioRenderer> AudioRenderer::CreateInstance(
     const std::shared_ptr<IRandomAccessStream>& stream, double startOffsetSeconds) {

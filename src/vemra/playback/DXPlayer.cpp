@@ -1,6 +1,21 @@
 #include "vemra/playback/DXPlayer.h"
 
+#include "vemra/core/SharedFunctions.h"
+
 namespace VemraDX {
+namespace {
+
+// Before a value is stored: a time that is none would stay in the property, where the layer's
+// clock or engine would meet it later, with no caller left to tell.
+void CheckDuration(const DXPlayer&, double seconds) {
+  (void)ValidDurationSeconds(seconds);
+}
+
+void CheckPosition(const DXPlayer&, double seconds) {
+  (void)ValidSeconds(seconds);
+}
+
+}  // namespace
 
 void DXPlayer::RegisterDependencyProperties() {
   IsPlayEndedProperty();
@@ -28,13 +43,13 @@ const DependencyProperty<bool>& DXPlayer::IsPlayingProperty() {
 
 const DependencyProperty<double>& DXPlayer::DurationSecondsProperty() {
   static const auto& property = DependencyProperty<double>::Register<DXPlayer>(
-      L"DurationSeconds", 0.0, &DXPlayer::OnDurationSecondsChanged);
+      L"DurationSeconds", 0.0, &DXPlayer::OnDurationSecondsChanged, &CheckDuration);
   return property;
 }
 
 const DependencyProperty<double>& DXPlayer::CurrentSecondsProperty() {
   static const auto& property = DependencyProperty<double>::Register<DXPlayer>(
-      L"CurrentSeconds", 0.0, &DXPlayer::OnCurrentSecondsChanged, &DXPlayer::CheckCurrentSeconds);
+      L"CurrentSeconds", 0.0, &DXPlayer::OnCurrentSecondsChanged, &CheckPosition);
   return property;
 }
 

@@ -31,6 +31,9 @@ class DXPlayer : public DependencyObject {
   void DurationSeconds(double value) { SetValue(DurationSecondsProperty(), value); }
 
   /// Follows playback. Set it while paused to seek.
+  ///
+  /// Either time raises invalid-argument, keeping the value it had, when the new one is not finite
+  /// or too large for 100 ns units; the duration also when it is negative.
   double CurrentSeconds() const { return GetValue(CurrentSecondsProperty()); }
   void CurrentSeconds(double value) { SetValue(CurrentSecondsProperty(), value); }
 
@@ -89,9 +92,6 @@ class DXPlayer : public DependencyObject {
   virtual void OnIsMutedChanged(const DependencyPropertyChangedEventArgs<bool>&) {}
   virtual void OnIsSystemMutedChanged(const DependencyPropertyChangedEventArgs<bool>&) {}
   virtual void OnIsSeekingChanged(const DependencyPropertyChangedEventArgs<bool>&) {}
-  /// Sees each new CurrentSeconds before it is stored. Raising refuses it, and the property keeps
-  /// the position it had.
-  virtual void CheckCurrentSeconds(double) const {}
 
   void SetHasAudio(bool value) { SetValue(HasAudioProperty(), value); }
 

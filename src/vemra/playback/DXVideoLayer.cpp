@@ -1,5 +1,6 @@
 #include "vemra/playback/DXVideoLayer.h"
 
+#include "vemra/core/SharedFunctions.h"
 #include "vemra/playback/AudioRenderer.h"
 
 namespace VemraDX {
@@ -7,12 +8,6 @@ namespace {
 
 std::wstring UpToFirstNull(const std::wstring& text) {
   return text.substr(0, text.find(L'\0'));
-}
-
-// Seconds that do not fit the media's units are refused rather than cast.
-double ValidSeconds(double seconds) {
-  (void)SecondsToTimeSpan(seconds);
-  return seconds;
 }
 
 // Truncated. A side that no texture can have stays one, for the device to refuse.
@@ -218,12 +213,6 @@ void DXVideoLayer::OnIsSeekingChanged(const DependencyPropertyChangedEventArgs<b
   seekTarget = CurrentSeconds();
   pendingSeek = true;
   ApplyPendingSeek();
-}
-
-// Before the value is stored, so that a position the engine would refuse never stays in the
-// property, where a later seek would meet it.
-void DXVideoLayer::CheckCurrentSeconds(double seconds) const {
-  (void)ValidSeconds(seconds);
 }
 
 void DXVideoLayer::OnVolumeChanged(const DependencyPropertyChangedEventArgs<double>& args) {

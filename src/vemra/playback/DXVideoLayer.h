@@ -80,7 +80,6 @@ class DXVideoLayer final : public DXPlayer,
   void OnIsMutedChanged(const DependencyPropertyChangedEventArgs<bool>& args) override;
   void OnIsSystemMutedChanged(const DependencyPropertyChangedEventArgs<bool>& args) override;
   void OnIsSeekingChanged(const DependencyPropertyChangedEventArgs<bool>& args) override;
-  void CheckCurrentSeconds(double seconds) const override;
 
   // With `lock` held.
   void CreateVideoResources();

@@ -1,6 +1,7 @@
 #include "vemra/playback/PlayTimeKeeper.h"
 
 #include "vemra/core/PlayTimer.h"
+#include "vemra/core/SharedFunctions.h"
 #include "vemra/platform/base/Clock.h"
 #include "vemra/platform/base/Lifetime.h"
 
@@ -19,7 +20,7 @@ std::shared_ptr<PlayTimeKeeper> PlayTimeKeeper::CreateInstance(
 
 PlayTimeKeeper::PlayTimeKeeper(Key, const std::shared_ptr<IPlayTimerCallback>& callback,
                                double durationSeconds)
-    : duration(durationSeconds), callback(callback) {}
+    : duration(ValidDurationSeconds(durationSeconds)), callback(callback) {}
 
 void PlayTimeKeeper::Start() {
   std::unique_lock guard(lock);
@@ -51,7 +52,10 @@ double PlayTimeKeeper::Duration() const {
   return duration;
 }
 
+// A length that is not a number would never be reached, and a position that is not one would be
+// reported on every tick: the clock would run for good.
 void PlayTimeKeeper::Duration(double seconds) {
+  (void)ValidDurationSeconds(seconds);
   const std::lock_guard guard(lock);
   duration = seconds;
 }
@@ -62,6 +66,7 @@ double PlayTimeKeeper::CurrentTime() const {
 }
 
 void PlayTimeKeeper::CurrentTime(double seconds) {
+  (void)ValidSeconds(seconds);
   const std::lock_guard guard(lock);
   currentTime = seconds;
   ended = false;

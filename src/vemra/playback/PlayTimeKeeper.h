@@ -37,10 +37,13 @@ class PlayTimeKeeper final : public Object {
   /// or past the duration it still gets the end, which always follows that report.
   void Stop();
 
+  /// Raises invalid-argument, here and at construction, for a length that is negative, not finite
+  /// or too large for 100 ns units; the clock keeps the one it had.
   double Duration() const;
   void Duration(double seconds);
 
-  /// The position last reported. Set it while stopped: a ticking clock overwrites it.
+  /// The position last reported. Set it while stopped: a ticking clock overwrites it. Raises
+  /// invalid-argument, changing nothing, for a time that is not finite or too large.
   double CurrentTime() const;
   void CurrentTime(double seconds);
 
