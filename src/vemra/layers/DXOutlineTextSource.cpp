@@ -60,7 +60,10 @@ void DXOutlineTextSource::Render() {
   const HRESULT result = RetryWhileDeviceLost([this] {
     if (!deviceAttached) AttachDevice();
     HRESULT attempt = RenderOnce();
-    if (attempt == D2DERR_RECREATE_TARGET) attempt = (Handled(attempt), DXGI_ERROR_DEVICE_REMOVED);
+    if (attempt == D2DERR_RECREATE_TARGET) {
+      Handled(attempt);
+      attempt = DXGI_ERROR_DEVICE_REMOVED;
+    }
     if (IsDeviceRemovedOrReset(attempt)) ReleaseDevice();
     return attempt;
   });

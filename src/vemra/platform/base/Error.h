@@ -66,7 +66,7 @@ Exception CurrentException();
 HRESULT Handled(HRESULT result) noexcept;
 
 /// Raises a failure code as "<action>: <reason>", with the kept reason only when it was kept for
-/// this code. Either way the kept reason is used up. Success codes pass.
+/// this code; any failure uses up the kept reason. Success codes pass.
 void ThrowIfFailed(HRESULT result, std::string_view action);
 
 /// Runs `body`, which returns nothing or an HRESULT, and turns what it throws into the result.
