@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "core/FailingAllocations.h"
 #include "support/Expect.h"
 #include "support/Picture.h"
 #include "vemra/core/PlayTimer.h"
@@ -67,6 +68,18 @@ TEST(SharedFunctionsDeathTest, ATextThatDoesNotFitIntoMemoryIsAnError) {
     std::exit(::testing::Test::HasFailure());
   };
   EXPECT_EXIT(run(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(SharedFunctions, ATextWhoseCopyDoesNotFitIntoMemoryIsAnError) {
+  constexpr int Length = 1 << 20;
+  // The buffer that the text is formatted into is not made by new, but the returned copy is.
+  const FailingAllocations failing(std::size_t{Length} * sizeof(wchar_t));
+  try {
+    const std::wstring text = FormatString(L"%*ls", Length, L"x");
+    ADD_FAILURE() << "A text of " << text.size() << " characters";
+  } catch (const Exception& failure) {
+    EXPECT_EQ(failure.HResult(), E_OUTOFMEMORY);
+  }
 }
 
 TEST(SharedFunctions, SecondsTruncateOrAreRefused) {

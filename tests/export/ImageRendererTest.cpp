@@ -125,6 +125,28 @@ TEST_F(ImageRenderer, ClearingRemovesEveryLayerThoughOneFailsToRelease) {
   EXPECT_EQ(Picture::Of(*renderer).At(0, 0), Transparent);
 }
 
+// Nobody hears of a layer that fails to leave a renderer as it goes. The reason must not stay
+// behind for the next failure of that code, here one that begins as a bare code.
+TEST_F(ImageRenderer, ALaterFailureCarriesItsOwnReason) {
+  {
+    const auto going = DXImageRenderer::CreateInstance(8, 8);
+    const auto failing =
+        std::make_shared<RecordingLayer>(going->GetResourceTransit(), Blue, "b", log);
+    going->AddLayer(failing);
+    failing->failing = RecordingLayer::Release;
+    failing->failure = E_ACCESSDENIED;
+  }
+  const platform::testing::Fault fault(Call::CreateRenderTarget, E_ACCESSDENIED);
+  try {
+    renderer->Resize(5, 4);
+    ADD_FAILURE() << "No failure";
+  } catch (const Exception& failure) {
+    EXPECT_EQ(failure.HResult(), E_ACCESSDENIED);
+    EXPECT_EQ(std::string(failure.what()).find("told to fail"), std::string::npos)
+        << failure.what();
+  }
+}
+
 TEST_F(ImageRenderer, RecoversFromAFailedResizeAndFromDeviceLoss) {
   EXPECT_RAISES(E_INVALIDARG, DXImageRenderer::CreateInstance(0, 1));
   EXPECT_RAISES(E_OUTOFMEMORY, renderer->Resize(UINT32_MAX, UINT32_MAX));

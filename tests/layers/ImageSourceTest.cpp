@@ -62,16 +62,19 @@ class ImageSource : public ::testing::Test {
     return png;
   }
 
-  // A BMP file of 4 x 3 pixels whose rows, from the bottom up, the run-length `data` gives in
-  // indices of 4 or 8 bits: 0 is red and 1 blue.
-  static Bytes RunLengthBmp(std::uint16_t bitsPerPixel, const Bytes& data) {
+  // A BMP file of 4 x 3 pixels, or another size, whose rows, from the bottom up, the run-length
+  // `data` gives in indices of 4 or 8 bits: 0 is red and 1 blue.
+  static Bytes RunLengthBmp(std::uint16_t bitsPerPixel, const Bytes& data, std::uint32_t width = 4,
+                            std::uint32_t height = 3) {
     constexpr std::uint32_t DataAt = 14 + 40 + 2 * 4;
     Bytes file{'B', 'M'};
     const auto put = [&](std::uint32_t value, unsigned size) {
       for (unsigned i = 0; i < size; ++i) file.push_back(static_cast<std::uint8_t>(value >> 8 * i));
     };
     const auto length = static_cast<std::uint32_t>(data.size());
-    for (const std::uint32_t value : {DataAt + length, 0U, DataAt, 40U, 4U, 3U}) put(value, 4);
+    for (const std::uint32_t value : {DataAt + length, 0U, DataAt, 40U, width, height}) {
+      put(value, 4);
+    }
     put(1, 2);
     put(bitsPerPixel, 2);
     for (const std::uint32_t value : {bitsPerPixel == 8 ? 1U : 2U, length, 0U, 0U, 2U, 0U}) {
@@ -81,6 +84,14 @@ class ImageSource : public ::testing::Test {
     put(0x000000FF, 4);
     file.insert(file.end(), data.begin(), data.end());
     return file;
+  }
+
+  // Run-length data: `row` for each of `rows` rows, then an end of the bitmap.
+  static Bytes RunLengthRows(const Bytes& row, std::size_t rows) {
+    Bytes data;
+    for (std::size_t i = 0; i < rows; ++i) data.insert(data.end(), row.begin(), row.end());
+    data.insert(data.end(), {0, 1});
+    return data;
   }
 
   // Sets the lengths of the file and of its pixel data that a BMP header declares.
@@ -234,6 +245,59 @@ TEST_F(ImageSource, RunLengthBmpDataMustEndWithItsRowsOrWithAnEndOfBitmap) {
         EXPECT_EQ(picture.At(x, 2), Blue) << x;
       }
     }
+  }
+}
+
+// Run-length data can leave out as many pixels as it likes, so a small file could make the codec
+// fill a huge picture.
+TEST_F(ImageSource, ASmallRunLengthBmpCannotClaimAHugePicture) {
+  struct Claim {
+    std::uint16_t bits;
+    std::uint32_t width, height;
+    Bytes data;
+  };
+  const Claim claims[] = {
+      {8, 16384, 16384, {0, 1}},                               // The end of the bitmap at once.
+      {8, 16384, 16384, RunLengthRows({0, 2, 0, 255}, 65)},    // Delta escapes, 255 rows each.
+      {8, 16384, 16384, RunLengthRows({0, 2, 255, 255}, 65)},  // The same, also sideways.
+      {4, 1, 4'194'337, RunLengthRows({0, 0}, 190)},           // Empty rows.
+      {4, 393'280, 64, RunLengthRows({255, 0x11, 255, 0x11, 0, 0}, 64)},  // Rows closed early.
+  };
+  for (const auto& [bits, width, height, data] : claims) {
+    const Bytes file = RunLengthBmp(bits, data, width, height);
+    SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height) + ", " +
+                 std::to_string(file.size()) + " bytes");
+    EXPECT_LE(file.size(), 500U);
+    EXPECT_RAISES(WINCODEC_ERR_IMAGESIZEOUTOFRANGE, Load(file));
+  }
+}
+
+TEST_F(ImageSource, MostlyBlankRunLengthBmpsStillDecode) {
+  // ImageMagick writes 8 bits a pixel, every row in runs of up to 255.
+  const std::string recipe =
+      "-size 3000x1000 xc:white -fill black -draw 'point 10,10' -type Palette";
+  const Bytes made = Make(recipe + " -compress RLE", "blank.bmp");
+  ASSERT_EQ(made[30], 1) << "8 bits to a pixel, run-length encoded";
+  EXPECT_TRUE(LooksLike(Decode(made), Picture::Read(folder / "blank.bmp")));
+
+  // 4 bits a pixel, written in runs in the same way: red, with a run of blue at the bottom left.
+  Bytes row;
+  for (int i = 0; i < 11; ++i) row.insert(row.end(), {255, 0x00});
+  row.insert(row.end(), {195, 0x00, 0, 0});
+  Bytes runs = RunLengthRows(row, 50);
+  runs[1] = 0x11;
+  const Picture inRuns = Decode(RunLengthBmp(4, runs, 3000, 50));
+  EXPECT_EQ(inRuns.CountPixels(Red), 3000 * 50 - 255);
+  EXPECT_EQ(inRuns.At(254, 49), Blue);
+
+  // An encoder may also close a row whose end is blank at once; the codec leaves the rest
+  // transparent. Rows this long are the most that such an encoder may leave out.
+  for (const std::uint16_t bits : {4, 8}) {
+    Bytes rows = RunLengthRows({0, 0}, 64);
+    rows.insert(rows.begin(), {2, static_cast<std::uint8_t>(bits == 4 ? 0x11 : 1)});
+    const Picture closedEarly = Decode(RunLengthBmp(bits, rows, 8192, 64));
+    EXPECT_EQ(closedEarly.CountPixels(Transparent), 8192 * 64 - 2) << bits;
+    EXPECT_EQ(closedEarly.At(1, 63), Blue) << bits;
   }
 }
 

@@ -57,6 +57,31 @@ TEST(Tasks, AFailureKeepsItsCodeAndReason) {
   EXPECT_EQ(task->Status(), AsyncStatus::Error);
 }
 
+// A failure that is let go of takes its reason along; one that is raised uses up what was kept.
+TEST(Tasks, AReasonBelongsToTheFailureThatGaveIt) {
+  const auto raise = [](HRESULT result) -> std::string {
+    try {
+      ThrowIfFailed(result, "Cannot walk");
+    } catch (const Exception& failure) {
+      return failure.what();
+    }
+    return "nothing";
+  };
+  const auto tooFar = [] { throw Exception(E_BOUNDS, "too far"); };
+  const std::string bare = "Cannot walk: error 0x8000000B";
+  IgnoreFailure(tooFar);
+  EXPECT_EQ(raise(E_BOUNDS), bare);
+  EXPECT_EQ(Handled(ToHResult(tooFar)), E_BOUNDS);
+  EXPECT_EQ(raise(E_BOUNDS), bare);
+  EXPECT_EQ(ToHResult(tooFar), E_BOUNDS);
+  EXPECT_EQ(raise(E_FAIL), "Cannot walk: error 0x80004005");
+  EXPECT_EQ(raise(E_BOUNDS), bare);
+
+  const HRESULT kept = ToHResult(tooFar);
+  EXPECT_EQ(Handled(E_FAIL), E_FAIL);  // Another code's reason stays.
+  EXPECT_EQ(raise(kept), "Cannot walk: too far");
+}
+
 TEST(Tasks, WaitsEndAtTheFirstFailureOrCancellation) {
   const auto neverEnds = std::make_shared<IAsyncAction>();
   EXPECT_RAISES(E_FAIL, WhenAll({neverEnds, RunAsync([] { throw std::runtime_error("no"); })}));

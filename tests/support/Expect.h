@@ -8,9 +8,10 @@
 #include "vemra/core/Platform.h"
 #include "vemra/platform/ui/CoreDispatcher.h"
 
-/// Expects the statement to raise an Exception with this code.
-#define EXPECT_RAISES(code, ...) \
-  EXPECT_EQ(::VemraDX::ToHResult([&] { __VA_ARGS__; }), code) << "from " #__VA_ARGS__
+/// Expects the statement to raise an Exception with this code. The failure ends here.
+#define EXPECT_RAISES(code, ...)                                                  \
+  EXPECT_EQ(::VemraDX::Handled(::VemraDX::ToHResult([&] { __VA_ARGS__; })), code) \
+      << "from " #__VA_ARGS__
 
 namespace VemraDX::test {
 

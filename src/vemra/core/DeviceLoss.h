@@ -14,7 +14,10 @@ constexpr bool IsDeviceRemovedOrReset(HRESULT result) {
 
 /// True for a lost device and false for success. Any other failure is raised.
 inline bool IsDeviceLost(HRESULT result, std::string_view action) {
-  if (IsDeviceRemovedOrReset(result)) return true;
+  if (IsDeviceRemovedOrReset(result)) {
+    Handled(result);
+    return true;
+  }
   ThrowIfFailed(result, action);
   return false;
 }
@@ -23,7 +26,10 @@ inline bool IsDeviceLost(HRESULT result, std::string_view action) {
 template <class Attempt>
 [[nodiscard]] HRESULT RetryWhileDeviceLost(Attempt attempt) {
   HRESULT result = attempt();
-  for (int i = 1; i < MaxDeviceAttempts && IsDeviceRemovedOrReset(result); ++i) result = attempt();
+  for (int i = 1; i < MaxDeviceAttempts && IsDeviceRemovedOrReset(result); ++i) {
+    Handled(result);
+    result = attempt();
+  }
   return result;
 }
 

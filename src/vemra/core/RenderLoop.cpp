@@ -39,7 +39,7 @@ bool DXVSyncPanel::RenderLoop::WaitForVerticalBlank() {
   if (!CanDraw()) return false;
   const auto output = resources.DeviceResources().Output();
   guard.unlock();
-  return !Failed(output->WaitForVBlank());
+  return !Failed(Handled(output->WaitForVBlank()));
 }
 
 bool DXVSyncPanel::RenderLoop::RunPass() {
@@ -75,6 +75,7 @@ bool DXVSyncPanel::RenderLoop::DrawAndPresent() {
     ThrowIfFailed(drawn, "Cannot draw the panel");
     if (!IsDeviceLost(resources.SwapChain()->Present(), "Cannot present the panel")) return true;
   }
+  Handled(drawn);
   RequestNewTarget();
   return false;
 }

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cwchar>
+#include <new>
 #include <string>
 
 #include "vemra/platform/base/Globalization.h"
@@ -21,6 +22,16 @@ std::uint32_t ScaleShorterSide(std::uint32_t shorter, std::uint32_t longer, std:
   if (shorter == 0 || max == 0) return 0;
   const double exact = static_cast<double>(std::uint64_t{shorter} * max) / longer;
   return std::max(1U, static_cast<std::uint32_t>(std::floor(exact + 0.5)));
+}
+
+// The text up to its first NUL. Its copy needs as much memory again as the buffer.
+std::wstring CopyText(const wchar_t* text) {
+  try {
+    return text;
+  } catch (const std::bad_alloc&) {
+    throw Exception(E_OUTOFMEMORY, "There is no memory to keep a text of " +
+                                       std::to_string(std::wcslen(text)) + " characters");
+  }
 }
 
 }  // namespace
@@ -79,7 +90,7 @@ std::wstring FormatString(const wchar_t* format, ...) {
     errno = 0;
     const int length = std::vswprintf(buffer.get(), size, format, arguments);
     va_end(arguments);
-    if (length >= 0) return buffer.get();
+    if (length >= 0) return CopyText(buffer.get());
     if (errno == ENOMEM) throw Exception(E_OUTOFMEMORY, "There is no memory to format a text");
     // A character without a wide form, a bad format or a text too long to count: more room is no
     // help.

@@ -24,7 +24,7 @@ DXImageRenderer::DXImageRenderer(Key, std::uint32_t width, std::uint32_t height)
 
 DXImageRenderer::~DXImageRenderer() {
   // Every layer leaves, also when one of them fails to release; no one is left to hear of that.
-  (void)ToHResult([this] { ClearLayers(); });
+  IgnoreFailure([this] { ClearLayers(); });
   resources->ReleaseTarget();
 }
 

@@ -32,7 +32,7 @@ void MakeMovie(const Items& items, const std::shared_ptr<IRandomAccessStream>& t
     }
   } catch (...) {
     // What was written stays playable; the failure is what the host learns of.
-    (void)writer->Finalize();
+    Handled(writer->Finalize());
     throw;
   }
   ThrowIfFailed(writer->Finalize(), "Cannot finish the movie");

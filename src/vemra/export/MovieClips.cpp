@@ -188,7 +188,7 @@ void WriteClip(const std::shared_ptr<IDXMovieItem>& item, const MovieContext& mo
     WriteContent(item, movie, frames, hasTrack, hasVideo);
   } catch (...) {
     // The clip's own failure is what the host learns of, not a release that fails after it.
-    (void)ToHResult([&] { movie.renderer.ClearLayers(); });
+    IgnoreFailure([&] { movie.renderer.ClearLayers(); });
     throw;
   }
   // A layer that cannot be released fails the movie; none of the clip's layers stay behind.

@@ -8,14 +8,15 @@ bool DXInkCache::Refresh(const ID2D1DeviceContext& context, const Painter& paint
   if (IsSecondCacheStale()) DropBitmap();
   if (bitmap) return true;
   if (!target) {
-    if (Failed(ToHResult([&] { target = context.CreateCompatibleRenderTarget(format); }))) {
+    if (Failed(
+            Handled(ToHResult([&] { target = context.CreateCompatibleRenderTarget(format); })))) {
       return false;
     }
     BumpCacheVersion();
   }
 
   AdvanceCacheVersion(Stage::Prepared);
-  if (const HRESULT result = Paint(paint); Failed(result)) {
+  if (const HRESULT result = Handled(Paint(paint)); Failed(result)) {
     // Nobody knows how much arrived. Going on would leave ink out, or draw it twice.
     BumpCacheVersion();
     if (result == D2DERR_RECREATE_TARGET) target.reset();
@@ -36,7 +37,9 @@ HRESULT DXInkCache::Paint(const Painter& paint) {
     paint(*target, progress);
   });
   const HRESULT ended = drawing.End();
-  return Failed(ended) ? ended : painted;
+  if (!Failed(ended)) return painted;
+  if (painted != ended) Handled(painted);
+  return ended;
 }
 
 void DXInkCache::Show(ID2D1DeviceContext& context, const Matrix3x2F& transform,

@@ -34,7 +34,7 @@ std::shared_ptr<DXOutlineTextLayout> DXOutlineTextLayout::CreateInstance() {
 }
 
 DXOutlineTextLayout::DXOutlineTextLayout(Key) : locale(GetPreferredLanguageTag()) {
-  (void)factories->CreateFactories();  // Without them, Measure raises.
+  Handled(factories->CreateFactories());  // Without them, Measure raises.
 }
 
 void DXOutlineTextLayout::SetFillColor(Color color) {

@@ -15,8 +15,11 @@ std::int32_t ToPixels(float dips, float scale) {
   return static_cast<std::int32_t>(pixels);
 }
 
+// The second step's reason is kept only for its own failure.
 HRESULT FirstFailure(HRESULT first, HRESULT second) {
-  return Failed(first) ? first : second;
+  if (!Failed(first)) return second;
+  if (second != first) Handled(second);
+  return first;
 }
 
 }  // namespace
@@ -57,7 +60,10 @@ void DXOutlineTextSource::Render() {
   const HRESULT result = RetryWhileDeviceLost([this] {
     if (!deviceAttached) AttachDevice();
     HRESULT attempt = RenderOnce();
-    if (attempt == D2DERR_RECREATE_TARGET) attempt = DXGI_ERROR_DEVICE_REMOVED;
+    if (attempt == D2DERR_RECREATE_TARGET) {
+      Handled(attempt);
+      attempt = DXGI_ERROR_DEVICE_REMOVED;
+    }
     if (IsDeviceRemovedOrReset(attempt)) ReleaseDevice();
     return attempt;
   });
@@ -82,7 +88,7 @@ HRESULT DXOutlineTextSource::BeginSurfaceDraw() {
   std::shared_ptr<IDXGISurface> surface;
   if (const HRESULT begun = BeginDraw(surface); Failed(begun)) return begun;
   const HRESULT bound = sourceResources.SetTargetSurface(std::move(surface));
-  if (Failed(bound)) (void)EndDraw();  // Or no later update could begin.
+  if (Failed(bound)) Handled(EndDraw());  // Or no later update could begin.
   return bound;
 }
 

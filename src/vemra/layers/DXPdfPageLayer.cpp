@@ -65,7 +65,7 @@ void DXPdfPageLayer::FollowView() {
 std::shared_ptr<ID2D1Bitmap> DXPdfPageLayer::RenderPage(const Matrix3x2F& view) const try {
   const auto pdfResources = std::dynamic_pointer_cast<IDXPdfResources>(resources);
   std::shared_ptr<IPdfRendererNative> renderer;
-  if (!pdfResources || Failed(pdfResources->GetPdfRenderer(renderer))) return nullptr;
+  if (!pdfResources || Failed(Handled(pdfResources->GetPdfRenderer(renderer)))) return nullptr;
 
   const Rect whole{0, 0, GetSize().Width, GetSize().Height};
   const auto target = resources->GetDeviceContext().CreateCompatibleRenderTarget();
@@ -73,7 +73,7 @@ std::shared_ptr<ID2D1Bitmap> DXPdfPageLayer::RenderPage(const Matrix3x2F& view) 
   target->SetTransform(ViewportToTarget(whole, resources->GetWidth(), resources->GetHeight()) *
                        view);
   renderer->RenderPageToDeviceContext(*page, *target, {.backgroundColor = {1, 1, 1, 1}});
-  return Failed(drawing.End()) ? nullptr : target->GetBitmap();
+  return Failed(Handled(drawing.End())) ? nullptr : target->GetBitmap();
 } catch (const std::exception&) {
   return nullptr;
 }

@@ -164,7 +164,8 @@ bool DXVideoLayer::Update(DXDrawParams params) {
   const RECT destination{0, 0, static_cast<std::int32_t>(size.width),
                          static_cast<std::int32_t>(size.height)};
   const MFARGB border{};
-  if (Failed(engineHost.mediaEngine->TransferVideoFrame(*texture, &whole, destination, &border))) {
+  if (Failed(Handled(
+          engineHost.mediaEngine->TransferVideoFrame(*texture, &whole, destination, &border)))) {
     return false;
   }
   frameReady = false;
@@ -197,7 +198,7 @@ void DXVideoLayer::Pause() {
   if (!playing) return;
   playing = false;
   audio.Stop();
-  if (engineHost.ready) (void)ToHResult([&] { engineHost.mediaEngine->Pause(); });
+  if (engineHost.ready) IgnoreFailure([&] { engineHost.mediaEngine->Pause(); });
 }
 
 void DXVideoLayer::OnCurrentSecondsChanged(const DependencyPropertyChangedEventArgs<double>& args) {
@@ -281,7 +282,7 @@ bool DXVideoLayer::StartEngine() {
     }
     ArmOutPoint(out);
   } else if (start > out) {
-    (void)ToHResult([&] { engineHost.mediaEngineEx->CancelTimelineMarkerTimer(); });
+    IgnoreFailure([&] { engineHost.mediaEngineEx->CancelTimelineMarkerTimer(); });
   } else {
     ArmOutPoint(out);
   }
@@ -295,7 +296,7 @@ bool DXVideoLayer::StartEngine() {
 // The marker of an earlier play goes first, so that an out point which the engine cannot arm (one
 // that is not finite) leaves none behind to end this play.
 void DXVideoLayer::ArmOutPoint(double seconds) {
-  (void)ToHResult([&] {
+  IgnoreFailure([&] {
     engineHost.mediaEngineEx->CancelTimelineMarkerTimer();
     engineHost.mediaEngineEx->SetTimelineMarkerTimer(seconds);
   });
@@ -321,7 +322,7 @@ void DXVideoLayer::OnTimelineMarker() {
     if (!isOpen || !playing) return;
     playing = false;
     audio.Stop();
-    if (engineHost.ready) (void)ToHResult([&] { engineHost.mediaEngine->Pause(); });
+    if (engineHost.ready) IgnoreFailure([&] { engineHost.mediaEngine->Pause(); });
   }
   PostForThisEngine(&DXVideoLayer::OnPlaybackEnded);
 }

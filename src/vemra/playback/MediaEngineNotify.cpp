@@ -10,7 +10,7 @@ HRESULT MediaEngineNotify::EventNotify(std::uint32_t event, std::uintptr_t param
   }
   if (const auto callback = owner.lock()) {
     // Only a failed post can come out, and the engine has no use for it.
-    (void)ToHResult([&] { callback->OnMediaEngineEvent(event, std::uint64_t{param1}, param2); });
+    IgnoreFailure([&] { callback->OnMediaEngineEvent(event, std::uint64_t{param1}, param2); });
   }
   return S_OK;
 }

@@ -44,7 +44,7 @@ void IAsyncInfo::End(const std::function<void()>& store) {
   ended.Set();
   guard.unlock();
   // The outcome is settled, so a handler's own failure has nobody to go to.
-  for (const auto& handler : waiting) (void)ToHResult(handler);
+  for (const auto& handler : waiting) IgnoreFailure(handler);
 }
 
 void IAsyncInfo::WaitOrAbandon(const CancellationToken& token) {

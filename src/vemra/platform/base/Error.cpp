@@ -50,6 +50,11 @@ HRESULT ReturnFailure(const Exception& failure) {
   return failure.HResult();
 }
 
+HRESULT Handled(HRESULT result) noexcept {
+  if (Failed(result) && lastFailure.code == result) lastFailure.code = S_OK;
+  return result;
+}
+
 void ThrowIfFailed(HRESULT result, std::string_view action) {
   if (Failed(result)) throw Exception(result, std::string(action) + ": " + ReasonFor(result));
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 namespace VemraDX::platform {
 
@@ -55,10 +56,17 @@ class Exception : public std::exception {
 /// The exception that is being handled, whatever its type. Call it inside a catch block.
 Exception CurrentException();
 
-/// Returns the failure's code, and keeps its message for this thread's next ThrowIfFailed.
+/// Returns the failure's code, and keeps its message for this thread's next ThrowIfFailed. A code
+/// that is not raised must be let go of with Handled or IgnoreFailure: else a later failure of the
+/// same code, raised from a bare code, would be given this one's reason.
 [[nodiscard]] HRESULT ReturnFailure(const Exception& failure);
 
-/// Raises a failure code as "<action>: <reason>". Success codes pass.
+/// Marks a code as dealt with where it is, instead of raised: the reason kept for it is dropped.
+/// Returns the code, to be tested.
+HRESULT Handled(HRESULT result) noexcept;
+
+/// Raises a failure code as "<action>: <reason>", with the kept reason only when it was kept for
+/// this code; any failure uses up the kept reason. Success codes pass.
 void ThrowIfFailed(HRESULT result, std::string_view action);
 
 /// Runs `body`, which returns nothing or an HRESULT, and turns what it throws into the result.
@@ -74,6 +82,13 @@ template <class Body>
   } catch (...) {
     return ReturnFailure(CurrentException());
   }
+}
+
+/// Runs `body` like ToHResult, for a failure that nobody is left to hear of: it goes, reason and
+/// all.
+template <class Body>
+void IgnoreFailure(Body&& body) {
+  Handled(ToHResult(std::forward<Body>(body)));
 }
 
 /// Passes a pointer argument through, or raises invalid-argument when it is null.

@@ -132,7 +132,7 @@ class [[nodiscard]] DrawScope {
   DrawScope(const DrawScope&) = delete;
   DrawScope& operator=(const DrawScope&) = delete;
   ~DrawScope() {
-    if (!ended) (void)target.EndDraw();
+    if (!ended) Handled(target.EndDraw());
   }
 
   [[nodiscard]] HRESULT End() {

@@ -225,7 +225,7 @@ Window::Window(const std::string& title, Size size, float scale)
     : native(std::make_unique<Native>(*this, title, size, scale)) {}
 
 Window::~Window() {
-  (void)ToHResult([this] { Close(); });
+  IgnoreFailure([this] { Close(); });
 }
 
 void Window::Content(std::shared_ptr<SwapChainPanel> panel) {

@@ -180,6 +180,13 @@ bool InspectBmp(ImageFile& file) {
   const bool isLengthWhole = numbers.At(2, 4) <= file.bytes.size();
   if (hasCompressionField && (compression == RunLength8 || compression == RunLength4)) {
     const std::size_t dataAt = std::min<std::size_t>(numbers.At(10, 4), file.bytes.size());
+    // Common encoders write every row, its pixels in runs of at most 255 for two bytes: 127.5
+    // pixels a byte. One that closed each blank row with its two-byte escape at once would still
+    // stay within this bound for rows of up to 8,192 pixels. Only delta escapes and an early end
+    // of the bitmap can skip more, so a small file claiming a huge picture relies on them, and
+    // the codec would spend time and memory on pixels that the file does not hold.
+    constexpr std::uint64_t MaxPixelsPerByte = 4096;
+    file.maxPixels = MaxPixelsPerByte * (file.bytes.size() - dataAt);
     return isLengthWhole &&
            RunLengthDataIsWhole(Bytes(file.bytes).subspan(dataAt),
                                 compression == RunLength8 ? 8 : 4, numbers.At(18, 4),

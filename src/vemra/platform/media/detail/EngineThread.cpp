@@ -104,17 +104,17 @@ class Worker {
 
   // Sound that cannot be decoded leaves the pictures to play by themselves.
   bool SelectSound(IMFSourceReader& opened) {
-    return !Failed(ToHResult([&] {
+    return !Failed(Handled(ToHResult([&] {
       opened.SelectAudio();
       const PcmFormat decoded = opened.GetAudioType();
       soundFormat = {decoded.channels, 16, decoded.samplesPerSecond};
       opened.SelectAudio(soundFormat);
-    }));
+    })));
   }
 
   void AskForStableState() {
     s.stableState.Reset();
-    (void)ToHResult([&] {
+    IgnoreFailure([&] {
       return s.callback->EventNotify(MF_MEDIA_ENGINE_EVENT_NOTIFYSTABLESTATE,
                                      reinterpret_cast<HANDLE>(&s.stableState), 0);
     });
@@ -133,7 +133,7 @@ class Worker {
     std::unique_ptr<EngineSound> opened;
     if (opensSound) {
       // Without a device the pictures follow the performance counter instead.
-      (void)ToHResult([&] { opened = std::make_unique<EngineSound>(soundFormat); });
+      IgnoreFailure([&] { opened = std::make_unique<EngineSound>(soundFormat); });
       if (opened) sound = opened.get();
     }
     Found found;
@@ -247,7 +247,9 @@ class Worker {
     }
   }
 
+  // The application learns only the code.
   void Fail(unsigned load, MF_MEDIA_ENGINE_ERR error, HRESULT result) {
+    Handled(result);
     if (load != s.loads) return;
     s.failed = true;
     s.UpdateClock();
@@ -261,7 +263,7 @@ class Worker {
     lock.unlock();
     for (const EngineNotice& notice : notices) {
       if (s.stopping) break;
-      (void)ToHResult(
+      IgnoreFailure(
           [&] { return s.callback->EventNotify(notice.event, notice.param1, notice.param2); });
     }
     lock.lock();
