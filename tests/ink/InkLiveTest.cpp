@@ -1,6 +1,8 @@
 // What a layer shows while a stroke is drawn on it, pass by pass, against what a layer made afresh
 // from the same ink shows.
 
+#include <array>
+#include <chrono>
 #include <numbers>
 #include <random>
 #include <thread>
@@ -13,8 +15,9 @@ namespace {
 
 enum class Tool { Pen, Brush, Line, Marker, Eraser };
 enum class Place { Offscreen, Panel };
-/// What happens half way through the stroke.
-enum class Meanwhile { Nothing, LoadAppends, ViewCachePass };
+/// What happens half way through the stroke. The other cache is the view cache when the base
+/// cache is in use, and the other way round.
+enum class Meanwhile { Nothing, LoadAppends, OtherCachePass };
 
 constexpr float OtherZoom = 2.5F;
 constexpr std::uint8_t Opaque = 255;
@@ -102,9 +105,9 @@ std::vector<LiveCase> AllCases() {
         for (const float zoom : {1.0F, OtherZoom}) {
           for (const bool moving : {false, true}) {
             for (const Meanwhile meanwhile :
-                 {Meanwhile::Nothing, Meanwhile::LoadAppends, Meanwhile::ViewCachePass}) {
+                 {Meanwhile::Nothing, Meanwhile::LoadAppends, Meanwhile::OtherCachePass}) {
               // A moving view keeps to the base cache.
-              if (moving && meanwhile == Meanwhile::ViewCachePass) continue;
+              if (moving && meanwhile == Meanwhile::OtherCachePass) continue;
               cases.push_back({tool, alpha, answer, Place::Panel, zoom, moving, meanwhile});
             }
           }
@@ -118,7 +121,7 @@ std::vector<LiveCase> AllCases() {
 std::string NameOf(const ::testing::TestParamInfo<LiveCase>& info) {
   const LiveCase& c = info.param;
   static constexpr const char* tools[] = {"Pen", "Brush", "Line", "Marker", "Eraser"};
-  static constexpr const char* meanwhile[] = {"", "_LoadAppends", "_ViewCachePass"};
+  static constexpr const char* meanwhile[] = {"", "_LoadAppends", "_OtherCachePass"};
   std::string name = tools[static_cast<int>(c.tool)];
   name += c.alpha == Opaque ? "_Opaque" : "_Translucent";
   name += c.answer == Store::Accept ? "_Accepted" : "_Pending";
@@ -199,7 +202,7 @@ class LiveInk : public ::testing::TestWithParam<LiveCase> {
   void HalfWay() {
     const LiveCase& c = GetParam();
     if (c.meanwhile == Meanwhile::LoadAppends) live.ink->LoadDataSet(AppendedInk());
-    if (c.meanwhile == Meanwhile::ViewCachePass) {
+    if (c.meanwhile == Meanwhile::OtherCachePass) {
       holder->View(c.zoom == 1 ? OtherZoom : 1, false);
       holder->Render();
       holder->View(c.zoom, false);
@@ -221,8 +224,9 @@ TEST_P(LiveInk, DrawnPassByPassEndsAsAFreshLayerDrawsIt) {
     holder->Render();
   }
   // Where its pieces join, no edge has been drawn twice: that would change an edge's alpha a into
-  // 1 - (1 - a)^2, by up to 64 levels, along every joint. What remains is the rasteriser's: it
-  // samples rows that hold a corner of any shape, wherever that is, in 15 steps.
+  // 1 - (1 - a)^2, by up to 64 levels, along every joint. What remains comes from the rasteriser,
+  // whose rounding in a row of pixels depends on the other shapes in that row, and stays below a
+  // fifteenth of full coverage.
   const Picture inProgress = holder->Render();
   const Picture onePiece = InOnePiece(path);
   EXPECT_TRUE(LooksLike(inProgress, onePiece, 17)) << "in progress";
@@ -236,6 +240,107 @@ TEST_P(LiveInk, DrawnPassByPassEndsAsAFreshLayerDrawsIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, LiveInk, ::testing::ValuesIn(AllCases()), NameOf);
+
+/// Edits ink on the test's thread while the panel's loop draws it on its own, at every vertical
+/// blank that another thread gives as fast as it can.
+class Scribbler {
+ public:
+  explicit Scribbler(unsigned seed) : random(seed) {
+    live.ink->LoadDataSet(EarlierInk());
+    live.ink->SetDataSource(store);
+    screen.Add(live.ink);
+  }
+
+  void RunFor(std::chrono::steady_clock::duration duration) {
+    const std::jthread blanks([this](const std::stop_token& stop) {
+      while (!stop.stop_requested()) {
+        screen.screen.display->Tick();
+        std::this_thread::yield();
+      }
+    });
+    for (const auto end = std::chrono::steady_clock::now() + duration;
+         std::chrono::steady_clock::now() < end;) {
+      store->answer = static_cast<Store::Answer>(Pick(7) / 3);
+      const HRESULT result = ToHResult([&] { Pick(3) == 0 ? Edit() : Scribble(); });
+      ASSERT_TRUE(result == S_OK || result == E_ACCESSDENIED) << result;
+      screen.screen.panel->Dispatcher().ProcessEvents();
+    }
+    store->answer = Store::Decline;
+    live.ink->EndStroke();
+  }
+
+  Picture Shown() { return screen.Render(); }
+
+  Picture Fresh() const {
+    OnPanel other;
+    TestInk fresh(other.Transit());
+    fresh.ink->LoadDataSet(live.ink->GetDataSet());
+    fresh.ink->Opacity(live.ink->Opacity());
+    other.View(zoom, moving);
+    other.Add(fresh.ink);
+    return other.Render();
+  }
+
+ private:
+  int Pick(int count) { return static_cast<int>(random() % count); }
+  float PickFloat(int count) { return static_cast<float>(Pick(count)); }
+
+  void Scribble() {
+    LiveCase how{static_cast<Tool>(Pick(5)), Pick(2) ? Opaque : Translucent};
+    Begin(*live.ink, how);
+    for (int i = Pick(30); i > 0; --i) {
+      live.Move({{PickFloat(200), PickFloat(100)}});
+      if (Pick(8) == 0) Edit();
+    }
+    if (Pick(4) > 0) live.ink->EndStroke();
+  }
+
+  void Edit() {
+    switch (Pick(6)) {
+      case 0: return live.ink->Undo();
+      case 1: return live.ink->Redo();
+      case 2: return Pick(4) == 0 ? live.ink->EraseAll() : live.ink->Undo();
+      case 3: return Load();
+      case 4: {
+        zoom = std::array{1.0F, 1.5F, OtherZoom, 4.0F}[Pick(4)];
+        moving = moving || Pick(40) == 0;
+        return screen.View(zoom, moving);
+      }
+      default: return Pick(2) ? live.ink->Opacity(Pick(2) ? 1 : 0.5) : live.ink->EndStroke();
+    }
+  }
+
+  void Load() {
+    const Strokes known = live.Content();
+    DataSetContent content;
+    for (int i = Pick(3); i > 0; --i) {
+      if (known.empty() || Pick(2) == 0) {
+        const auto somewhere = [&] { return D2D_POINT_2F{PickFloat(1536), PickFloat(768)}; };
+        content.objects.push_back(Line({255, 0, 90, 0}, {somewhere(), somewhere()}, 40));
+      } else {
+        const Stroke& stroke = known[Pick(static_cast<int>(known.size()))];
+        (Pick(3) == 0 ? content.removed.push_back(stroke->Id())
+                      : content.objects.push_back(Restored(stroke)));
+      }
+    }
+    live.ink->LoadDataSet(DataSet(content));
+  }
+
+  std::mt19937 random;
+  OnPanel screen;
+  TestInk live{screen.Transit()};
+  const std::shared_ptr<Store> store = std::make_shared<Store>();
+  float zoom = 1;
+  bool moving = false;
+};
+
+TEST(InkBesidePasses, EditsOnTwoThreadsEndAsAFreshLayerDrawsThem) {
+  for (unsigned run = 0; run < 3; ++run) {
+    Scribbler scribbler(run);
+    scribbler.RunFor(std::chrono::seconds(1));
+    EXPECT_TRUE(LooksLike(scribbler.Shown(), scribbler.Fresh(), 1)) << "in run " << run;
+  }
+}
 
 }  // namespace
 }  // namespace VemraDX::test
