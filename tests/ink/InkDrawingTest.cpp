@@ -92,9 +92,13 @@ TEST_F(InkDrawing, OpacityAndSuspensionActOnCacheAndMaskWithoutRedrawingInk) {
 TEST_F(InkDrawing, OnlyWhatIsNewIsDrawnAndAMovingViewDrawsNothing) {
   for (const float y : {10.0F, 20.0F, 30.0F}) DrawRow(y);
   EXPECT_EQ(StrokesDrawnByNextPass(), 3);
+  // A stroke in progress is drawn piece by piece into its mask, which is filled with its colour
+  // over the cache. When it ends, it is drawn into the cache once, whole.
   ink->BeginPenStroke(Blue, 9);
   MoveAlongRow(90);
-  EXPECT_EQ(StrokesDrawnByNextPass(), 1);
+  EXPECT_EQ(StrokesDrawnByNextPass(), 2);
+  Move({{184, 90}});
+  EXPECT_EQ(StrokesDrawnByNextPass(), 2);
   ink->EndStroke();
   EXPECT_EQ(StrokesDrawnByNextPass(), 1);
 
@@ -242,8 +246,8 @@ TEST_F(InkDrawing, SharedStrokesMayChangeWhileOtherThreadsDrawThem) {
   EXPECT_TRUE(WaitUntil([&] { return IsNear(Shown().At(100, 50), HalfRed, 1) == true; }));
 }
 
-// The parameter says whether passes may come while an opaque stroke is in progress. Such a stroke
-// is drawn twice, which thickens its edges; without them the pictures have to match throughout.
+// The parameter says whether passes may come while an opaque stroke is in progress. Either way the
+// pictures have to match throughout: a stroke reaches the caches only once, when it ends.
 class RandomInk : public InkDrawing, public ::testing::WithParamInterface<bool> {
  protected:
   int Pick(int count) { return static_cast<int>(random() % count); }
@@ -329,15 +333,6 @@ class RandomInk : public InkDrawing, public ::testing::WithParamInterface<bool> 
                     {corner, corner, TestCanvas.Width / zoom, TestCanvas.Height / zoom});
   }
 
-  static bool IsAtAnEdge(const Picture& picture, int x, int y) {
-    for (int i = 0; i < 9; ++i) {
-      const Color neighbour =
-          picture.At(std::clamp(x + i % 3 - 1, 0, 199), std::clamp(y + i / 3 - 1, 0, 99));
-      if (neighbour != picture.At(x, y)) return true;
-    }
-    return false;
-  }
-
   std::mt19937 random{2024};
   float zoom = 1;
   float pan = 0;
@@ -355,16 +350,7 @@ TEST_P(RandomInk, TheCachesAlwaysShowWhatAFreshRenderingDoes) {
 
     const Picture shown = Settled();
     const Picture fresh = Fresh();
-    if (!GetParam()) {
-      ASSERT_TRUE(LooksLike(shown, fresh, 2)) << "in round " << round;
-      continue;
-    }
-    for (int i = 0; i < 200 * 100; ++i) {
-      const int x = i % 200;
-      const int y = i / 200;
-      if (shown.At(x, y) == fresh.At(x, y) || IsAtAnEdge(fresh, x, y)) continue;
-      ASSERT_TRUE(IsNear(shown.At(x, y), fresh.At(x, y))) << x << "," << y << " in round " << round;
-    }
+    ASSERT_TRUE(LooksLike(shown, fresh, 1)) << "in round " << round;
   }
 }
 

@@ -1,5 +1,10 @@
 #include "vemra/ink/DXConstantWidthStroke.h"
 
+#include <algorithm>
+#include <optional>
+
+#include "vemra/platform/base/Lifetime.h"
+
 namespace VemraDX {
 namespace {
 
@@ -21,6 +26,32 @@ void AddCurves(ID2D1GeometrySink& sink, std::span<const D2D_POINT_2F> points) {
   for (std::size_t i = 1; i + 1 < points.size(); ++i) {
     sink.AddQuadraticBezier(points[i], Midpoint(points[i], points[i + 1]));
   }
+}
+
+/// Reaches `by` further on every side.
+D2D_RECT_F Inflated(D2D_RECT_F box, float by) {
+  return {box.left - by, box.top - by, box.right + by, box.bottom + by};
+}
+
+D2D_RECT_F BoundsOf(std::span<const D2D_POINT_2F> points) {
+  D2D_RECT_F box{points[0].x, points[0].y, points[0].x, points[0].y};
+  for (const auto& [x, y] : points.subspan(1)) {
+    box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x),
+           std::max(box.bottom, y)};
+  }
+  return box;
+}
+
+bool Overlap(const D2D_RECT_F& a, const D2D_RECT_F& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+/// Canvas units to a pixel of the target, or nothing when its transform turns or is singular.
+std::optional<float> PixelSize(const ID2D1RenderTarget& target) {
+  const Matrix3x2F m = target.GetTransform();
+  const float scale = std::min(std::abs(m.m11), std::abs(m.m22));
+  if (m.m12 != 0 || m.m21 != 0 || !(scale > 0) || !std::isfinite(1 / scale)) return std::nullopt;
+  return 1 / scale;
 }
 
 }  // namespace
@@ -65,7 +96,54 @@ std::uint32_t DXConstantWidthStroke::Draw(ID2D1RenderTarget& target, std::uint32
 DXInkObject::MaskResult DXConstantWidthStroke::DrawMask(ID2D1RenderTarget& target,
                                                         std::uint32_t fromPoint) {
   const std::lock_guard guard(lock);
-  return {CanDraw() ? DrawFrom(target, fromPoint, MaskColor) : fromPoint, color};
+  if (!CanDraw()) return {fromPoint, color};
+  if (fromPoint == 0 || smoother.IsFinished())
+    return {DrawFrom(target, fromPoint, MaskColor), color};
+  return {ContinueMask(target, fromPoint), color};
+}
+
+// A piece that began at the end of the last one would cover that end's round cap a second time, and
+// with it the rim of that cap. So the neighbourhood of the new piece is cleared and every segment
+// that reaches into it is stroked again, as one shape: within it the mask is then what one drawing
+// of the whole polyline gives, but for the rasteriser's rounding, and outside it nothing changes.
+std::uint32_t DXConstantWidthStroke::ContinueMask(ID2D1RenderTarget& target,
+                                                  std::uint32_t fromPoint) {
+  const std::vector<D2D_POINT_2F> points = stroke->Points().From(0);
+  const auto count = static_cast<std::uint32_t>(points.size());
+  if (count <= fromPoint) return fromPoint;
+  const auto pixel = PixelSize(target);
+  // Antialiasing reaches a pixel beyond the ink, and the clip is rounded to whole pixels.
+  const float reach = stroke->Width() * 0.5F + (pixel ? 2 * *pixel : 0);
+  const D2D_RECT_F renewed = Inflated(BoundsOf(std::span(points).subspan(fromPoint - 1)), reach);
+  if (!pixel || !std::isfinite(reach) || !std::isfinite(renewed.left + renewed.right) ||
+      !std::isfinite(renewed.top + renewed.bottom)) {
+    return DrawFrom(target, fromPoint, MaskColor);
+  }
+
+  const D2D_RECT_F touched = Inflated(renewed, *pixel + reach);
+  const std::size_t segments = points.size() - 1;
+  std::vector<bool> redrawn(segments);
+  for (std::size_t i = 0; i < segments; ++i) {
+    redrawn[i] = Overlap(BoundsOf(std::span(points).subspan(i, 2)), touched);
+  }
+  const auto path = resources->GetD2DFactory().CreatePathGeometry();
+  const auto sink = path->Open();
+  sink->SetSegmentFlags(D2D1_PATH_SEGMENT_FORCE_ROUND_LINE_JOIN);
+  sink->SetFillMode(D2D1_FILL_MODE_ALTERNATE);
+  for (std::size_t i = 0; i < segments; ++i) {
+    if (!redrawn[i]) continue;
+    sink->BeginFigure(points[i]);
+    for (; i < segments && redrawn[i]; ++i) sink->AddLine(points[i + 1]);
+    sink->EndFigure(D2D1_FIGURE_END_OPEN);
+  }
+  sink->Close();
+
+  const auto brush = PrepareBrush(target, MaskColor);
+  target.PushAxisAlignedClip(renewed);
+  const ScopeExit unclip([&target] { target.PopAxisAlignedClip(); });
+  target.Clear();
+  target.DrawGeometry(*path, *brush, stroke->Width(), *strokeStyle);
+  return count;
 }
 
 std::shared_ptr<ID2D1Geometry> DXConstantWidthStroke::BuildConstantWidthGeometry(

@@ -7,6 +7,9 @@ namespace VemraDX {
 
 /// Draws a ConstantWidthStroke as a stroked path: a polyline while it is in progress, and a curve
 /// once it is finished. That curve is kept until the device objects are released.
+///
+/// The mask of a stroke in progress must hold nothing else: going on with it redraws the
+/// neighbourhood of the new piece.
 class DXConstantWidthStroke final : public DXStroke<ConstantWidthStroke, D2D_POINT_2F> {
  public:
   DXConstantWidthStroke(std::shared_ptr<IDXResources> resources,
@@ -27,6 +30,8 @@ class DXConstantWidthStroke final : public DXStroke<ConstantWidthStroke, D2D_POI
   std::shared_ptr<ID2D1Geometry> BuildConstantWidthGeometry(
       std::span<const D2D_POINT_2F> points) const;
   std::uint32_t DrawFrom(ID2D1RenderTarget& target, std::uint32_t fromPoint, D2D1_COLOR_F ink);
+  /// Adds the points after `fromPoint` to a mask that holds this stroke alone.
+  std::uint32_t ContinueMask(ID2D1RenderTarget& target, std::uint32_t fromPoint);
   void Stroke(ID2D1RenderTarget& target, const ID2D1Geometry& path, D2D1_COLOR_F ink) const;
 
   std::shared_ptr<ID2D1StrokeStyle> strokeStyle;

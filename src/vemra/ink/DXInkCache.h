@@ -57,8 +57,6 @@ class DXInkCache : public DXInkCacheVersion {
   /// Lays the bitmap, if there is one, over what the context holds.
   void Show(ID2D1DeviceContext& context, const Matrix3x2F& transform, float opacity) const;
 
-  /// Has the stroke in progress drawn from its start again.
-  void RewindStroke() { progress.strokePointCount = 0; }
   void DropBitmap() { bitmap.reset(); }
   /// Gives up the device objects.
   void Drop();

@@ -129,14 +129,19 @@ class DXInkLayer final : public DependencyObject, public IDXViewportFollowLayer 
   std::optional<Matrix3x2F> MapBetweenFits(double fromWidth, double fromHeight, double toWidth,
                                            double toHeight) const;
   std::optional<Matrix3x2F> GetInputTransform() const;
-  std::array<DXInkCache*, 3> Caches() { return {&viewCache, &baseCache, &maskCache}; }
+  std::array<DXInkCache*, 4> Caches() { return {&viewCache, &baseCache, &maskCache, &erasedCache}; }
   void CreateCaches();
   void DropCaches();
   void NoteView(const DXDrawParams& params);
   Matrix3x2F GetDrawTransform(const DXDrawParams& params) const;
   bool UsesBaseCache() const { return drawParams.flag || drawParams.scaleX == 1; }
+  const DXInkCache& ShownCache() const;
+  Matrix3x2F ShownCacheTransform() const;
   bool RefreshInk(DXInkCache& cache, const DXDrawParams& params);
   bool RefreshMask();
+  /// Whether the stroke in progress is clear ink, which has to take ink away as it goes.
+  bool ErasesLive() const;
+  bool RefreshErased();
   void ShowMask(ID2D1DeviceContext& context) const;
 
   ObjectEvent changed;
@@ -144,15 +149,18 @@ class DXInkLayer final : public DependencyObject, public IDXViewportFollowLayer 
   mutable CriticalSection lock;
   bool created = false;
   ChangeTracker changeCounter;
-  /// Asks to draw the stroke in progress from its start.
-  ChangeTracker strokeCounter;
+  // Neither of the two ink caches ever holds the stroke in progress. They hold the content, in
+  // which a stroke arrives once, whole, when it ends; so a live picture ends up as a fresh one.
   /// Sharp under the present zoom.
   DXInkCache viewCache;
   /// Unzoomed, and stretched while the view moves, so that moving it draws no ink.
   DXInkCache baseCache;
-  /// The coverage of a translucent stroke in progress, whose pieces must not show their overlaps.
+  /// The coverage of the stroke in progress, shown over the ink cache in its colour. Its pieces
+  /// are drawn as they come, and must not show where they overlap.
   DXInkCache maskCache{PixelFormat::A8};
   D2D1_COLOR_F maskColor;
+  /// The shown ink cache less a clear stroke in progress. Only while there is one.
+  DXInkCache erasedCache;
   DXInkManager manager;
   std::unique_ptr<DXInkStrokeTracker> tracker;
   const std::shared_ptr<IDXViewportOrder> viewportOrder;

@@ -34,7 +34,6 @@ void DXInkLayer::RequestRedraw(Effect effect) {
     effect == Effect::Reordered ? cache->BumpCacheVersion() : cache->BumpSecondCacheVersion();
   }
   maskCache.BumpCacheVersion();
-  strokeCounter.Request();
   changeCounter.Request();
 }
 
@@ -69,6 +68,14 @@ void DXInkLayer::CreateCaches() {
   created = true;
 }
 
+const DXInkCache& DXInkLayer::ShownCache() const {
+  return UsesBaseCache() ? baseCache : viewCache;
+}
+
+Matrix3x2F DXInkLayer::ShownCacheTransform() const {
+  return UsesBaseCache() ? drawParams.Matrix() : Matrix3x2F::Identity();
+}
+
 void DXInkLayer::DropCaches() {
   for (DXInkCache* cache : Caches()) cache->Drop();
 }
@@ -83,15 +90,9 @@ bool DXInkLayer::Update(DXDrawParams params) {
   changeCounter.TakeSnapshot();
   if (!created || !resources->IsReady() || !viewportOrder->HasSize() || !HasCanvas()) return false;
   NoteView(params);
-  if (strokeCounter.IsPending()) {
-    strokeCounter.TakeSnapshot();
-    viewCache.RewindStroke();
-    baseCache.RewindStroke();
-    strokeCounter.Apply();
-  }
 
   const bool hasInk = UsesBaseCache() ? RefreshInk(baseCache, {}) : RefreshInk(viewCache, params);
-  if (hasInk && RefreshMask()) return true;
+  if (hasInk && RefreshMask() && RefreshErased()) return true;
   // A pass that only the view asked for would not be tried again.
   changeCounter.Request();
   return false;
@@ -112,20 +113,19 @@ void DXInkLayer::NoteView(const DXDrawParams& params) {
   drawParams = params;
 }
 
+// The stroke in progress stays out: it is drawn into the cache once, whole and finished, when it
+// has become an object of the content.
 bool DXInkLayer::RefreshInk(DXInkCache& cache, const DXDrawParams& params) {
   return cache.Refresh(resources->GetDeviceContext(), [&](ID2D1RenderTarget& target, auto& drawn) {
     target.SetTransform(GetDrawTransform(params));
     drawn.baseCount = manager.DrawBaseFrom(target, drawn.baseCount);
     drawn.firstCount = manager.DrawFirstFrom(target, drawn.firstCount);
     drawn.secondCount = manager.DrawSecondFrom(target, drawn.secondCount);
-    if (tracker && tracker->IsOpaqueOrClear()) {
-      drawn.strokePointCount = tracker->Draw(target, drawn.strokePointCount);
-    }
   });
 }
 
 bool DXInkLayer::RefreshMask() {
-  if (!tracker || tracker->IsOpaqueOrClear()) {
+  if (!tracker) {
     maskCache.DropBitmap();
     return true;
   }
@@ -138,6 +138,32 @@ bool DXInkLayer::RefreshMask() {
                            });
 }
 
+bool DXInkLayer::ErasesLive() const {
+  return tracker && maskCache.Bitmap() && maskColor.a == 0;
+}
+
+// Clear ink takes away what lies beneath it in this layer alone, so it is applied to a copy of the
+// cache rather than to the holder's target. The copy is made anew in each pass that needs it.
+bool DXInkLayer::RefreshErased() {
+  if (!ErasesLive()) {
+    erasedCache.DropBitmap();
+    return true;
+  }
+  erasedCache.BumpCacheVersion();
+  return erasedCache.Refresh(
+      resources->GetDeviceContext(), [this](ID2D1RenderTarget& target, auto&) {
+        const ScopeExit restore([&target] {
+          target.SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+          target.SetPrimitiveBlend(D2D1_PRIMITIVE_BLEND_SOURCE_OVER);
+        });
+        ShownCache().Show(target, ShownCacheTransform(), 1);
+        target.SetTransform(Matrix3x2F::Identity());
+        target.SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+        target.SetPrimitiveBlend(D2D1_PRIMITIVE_BLEND_COPY);
+        target.FillOpacityMask(*maskCache.Bitmap(), *target.CreateSolidColorBrush({}));
+      });
+}
+
 void DXInkLayer::Draw() {
   const std::lock_guard guard(lock);
   if (!created || !resources->IsReady()) return;
@@ -146,17 +172,18 @@ void DXInkLayer::Draw() {
 
   ID2D1DeviceContext& context = resources->GetDeviceContext();
   const ScopeExit antialias([&] { context.SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE); });
-  if (UsesBaseCache()) {
-    baseCache.Show(context, drawParams.Matrix(), opacity);
+  if (erasedCache.Bitmap()) {
+    erasedCache.Show(context, Matrix3x2F::Identity(), opacity);
   } else {
-    viewCache.Show(context, Matrix3x2F::Identity(), opacity);
+    ShownCache().Show(context, ShownCacheTransform(), opacity);
+    ShowMask(context);
   }
-  ShowMask(context);
   changeCounter.Apply();
 }
 
 void DXInkLayer::ShowMask(ID2D1DeviceContext& context) const {
-  if (!maskCache.Bitmap()) return;
+  // As the last update left it: a stroke that has ended since is not in the shown cache yet.
+  if (!maskCache.Bitmap() || maskColor.a == 0) return;
   context.SetTransform(Matrix3x2F::Identity());
   context.SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
   const auto brush = context.CreateSolidColorBrush(maskColor);

@@ -24,13 +24,17 @@ class DXInkObject {
   virtual void CreateDeviceResources() = 0;
   virtual void EnsureDeviceResources() = 0;
 
-  /// Whether it replaces the pixels it covers, so that drawing a piece twice does no harm.
+  /// Whether its colour's alpha is exactly 1 or 0, so that it is drawn with the copy blend. That
+  /// does not make a second drawing harmless: an antialiased edge drawn twice comes out thicker.
   virtual bool IsOpaqueOrClear() const = 0;
 
   /// Draws what follows the first `fromPoint` points, and leaves its blend set on the target. For a
-  /// stroke in progress it answers the `fromPoint` to go on with.
+  /// stroke in progress it answers the `fromPoint` to go on with. A constant-width stroke in
+  /// progress covers its joint with the last drawing again, so the layer draws such strokes only
+  /// into a mask, and into its caches only once they are finished.
   virtual std::uint32_t Draw(ID2D1RenderTarget& target, std::uint32_t fromPoint) = 0;
-  /// The same shape in opaque black.
+  /// The same shape in opaque black, into a mask that holds this object alone. Going on from
+  /// `fromPoint` covers no edge of the earlier drawing twice.
   virtual MaskResult DrawMask(ID2D1RenderTarget& target, std::uint32_t fromPoint) = 0;
 
   /// The live object, not a copy.

@@ -64,7 +64,9 @@ std::uint32_t DXVariableWidthStroke::DrawFrom(ID2D1RenderTarget& target, std::ui
     };
     target.FillGeometry(*BuildFigure(quad->front(), D2D1_FIGURE_END_CLOSED, addSides), *brush);
   }
-  for (const auto& [x, y, width] : points) {
+  // The circle of the point that this drawing joins on to was filled by the one before: a second
+  // fill would thicken its antialiased rim.
+  for (const auto& [x, y, width] : std::span(points).subspan(fromPoint == 0 ? 0 : 1)) {
     target.FillEllipse({{x, y}, width * 0.5F, width * 0.5F}, *brush);
   }
   return drawnPoints;

@@ -1,0 +1,346 @@
+// What a layer shows while a stroke is drawn on it, pass by pass, against what a layer made afresh
+// from the same ink shows.
+
+#include <array>
+#include <chrono>
+#include <numbers>
+#include <random>
+#include <thread>
+
+#include "ink/InkSupport.h"
+#include "support/TestPanel.h"
+
+namespace VemraDX::test {
+namespace {
+
+enum class Tool { Pen, Brush, Line, Marker, Eraser };
+enum class Place { Offscreen, Panel };
+/// What happens half way through the stroke. The other cache is the view cache when the base
+/// cache is in use, and the other way round.
+enum class Meanwhile { Nothing, LoadAppends, OtherCachePass };
+
+constexpr float OtherZoom = 2.5F;
+constexpr std::uint8_t Opaque = 255;
+constexpr std::uint8_t Translucent = 140;
+
+/// Where a layer is shown. Only a panel has a view to zoom, pan and move.
+class Holder {
+ public:
+  virtual ~Holder() = default;
+  virtual std::shared_ptr<DXResourceTransit> Transit() const = 0;
+  virtual void Add(const std::shared_ptr<IDXLayer>& layer) = 0;
+  /// Zoomed about the corner and panned towards the middle; `moving` sets the interaction flag.
+  virtual void View(float zoom, bool moving) = 0;
+  virtual Picture Render() = 0;
+};
+
+class Offscreen final : public Holder {
+ public:
+  std::shared_ptr<DXResourceTransit> Transit() const override {
+    return renderer->GetResourceTransit();
+  }
+  void Add(const std::shared_ptr<IDXLayer>& layer) override { renderer->AddLayer(layer); }
+  void View(float zoom, bool moving) override {
+    if (zoom != 1 || moving) throw std::logic_error("An offscreen renderer has no view");
+  }
+  Picture Render() override { return Picture::Of(*renderer); }
+
+ private:
+  const std::shared_ptr<DXImageRenderer> renderer = DXImageRenderer::CreateInstance(200, 100);
+};
+
+/// Each render is one vertical blank, given by hand.
+class OnPanel final : public Holder {
+ public:
+  OnPanel() {
+    screen.panel->TransformOrigin({0, 0});
+    screen.Load();
+  }
+  std::shared_ptr<DXResourceTransit> Transit() const override { return screen.transit; }
+  void Add(const std::shared_ptr<IDXLayer>& layer) override { screen.panel->AddLayer(layer); }
+  void View(float zoom, bool moving) override {
+    if (moving != interacting) {
+      // Ending would settle by the clock.
+      if (!moving) throw std::logic_error("The test's view does not settle");
+      screen.panel->BeginInteraction();
+      interacting = true;
+    }
+    const float pan = -(zoom - 1) * 60;
+    screen.panel->SetTransform(zoom, zoom, pan, pan);
+  }
+  Picture Render() override {
+    screen.Step();
+    return screen.Shown();
+  }
+
+  TestPanel screen;
+
+ private:
+  bool interacting = false;
+};
+
+std::unique_ptr<Holder> MakeHolder(Place place) {
+  if (place == Place::Offscreen) return std::make_unique<Offscreen>();
+  return std::make_unique<OnPanel>();
+}
+
+struct LiveCase {
+  Tool tool;
+  std::uint8_t alpha;
+  Store::Answer answer;
+  Place place;
+  float zoom;
+  bool moving;
+  Meanwhile meanwhile;
+};
+
+std::vector<LiveCase> AllCases() {
+  std::vector<LiveCase> cases;
+  for (const Tool tool : {Tool::Pen, Tool::Brush, Tool::Line, Tool::Marker, Tool::Eraser}) {
+    for (const std::uint8_t alpha : {Opaque, Translucent}) {
+      if (tool == Tool::Eraser && alpha != Opaque) continue;
+      for (const Store::Answer answer : {Store::Accept, Store::Decline}) {
+        cases.push_back({tool, alpha, answer, Place::Offscreen, 1, false, Meanwhile::Nothing});
+        cases.push_back({tool, alpha, answer, Place::Offscreen, 1, false, Meanwhile::LoadAppends});
+        for (const float zoom : {1.0F, OtherZoom}) {
+          for (const bool moving : {false, true}) {
+            for (const Meanwhile meanwhile :
+                 {Meanwhile::Nothing, Meanwhile::LoadAppends, Meanwhile::OtherCachePass}) {
+              // A moving view keeps to the base cache.
+              if (moving && meanwhile == Meanwhile::OtherCachePass) continue;
+              cases.push_back({tool, alpha, answer, Place::Panel, zoom, moving, meanwhile});
+            }
+          }
+        }
+      }
+    }
+  }
+  return cases;
+}
+
+std::string NameOf(const ::testing::TestParamInfo<LiveCase>& info) {
+  const LiveCase& c = info.param;
+  static constexpr const char* tools[] = {"Pen", "Brush", "Line", "Marker", "Eraser"};
+  static constexpr const char* meanwhile[] = {"", "_LoadAppends", "_OtherCachePass"};
+  std::string name = tools[static_cast<int>(c.tool)];
+  name += c.alpha == Opaque ? "_Opaque" : "_Translucent";
+  name += c.answer == Store::Accept ? "_Accepted" : "_Pending";
+  name += c.place == Place::Offscreen ? "_Offscreen" : "_Panel";
+  if (c.zoom != 1) name += "_Zoomed";
+  if (c.moving) name += "_Moving";
+  return name + meanwhile[static_cast<int>(c.meanwhile)];
+}
+
+/// Ink that the stroke crosses: a base object, an opaque and a translucent line.
+std::shared_ptr<IInkObjectDataSet> EarlierInk() {
+  return DataSet({.base = {Line(Blue, {{200, 150}, {1300, 650}}, 70)},
+                  .objects = {Line(Green, {{200, 600}, {1300, 150}}, 50),
+                              Line({128, 0, 0, 0}, {{700, 80}, {820, 700}}, 90)}});
+}
+
+std::shared_ptr<IInkObjectDataSet> AppendedInk() {
+  return DataSet({.objects = {Line({255, 250, 200, 0}, {{300, 380}, {1250, 420}}, 40)}});
+}
+
+/// A figure of eight that crosses itself and the earlier ink, in the target's DIPs.
+Path StrokePath() {
+  Path path;
+  constexpr int count = 40;
+  for (int i = 0; i < count; ++i) {
+    const float t = 2 * std::numbers::pi_v<float> * static_cast<float>(i) / (count - 4);
+    path.push_back({100 + 55 * std::sin(t), 52 + 28 * std::sin(2 * t)});
+  }
+  return path;
+}
+
+void Begin(DXInkLayer& ink, const LiveCase& c) {
+  const Color color{c.alpha, 200, 30, 60};
+  switch (c.tool) {
+    case Tool::Pen: return ink.BeginPenStroke(color, 20);
+    case Tool::Brush: return ink.BeginBrushStroke(color, 120);
+    case Tool::Line: return ink.BeginLineStroke(color, 60);
+    case Tool::Marker: return ink.BeginMarkerStroke(color, 80);
+    case Tool::Eraser: return ink.BeginEraserStroke(90);
+  }
+}
+
+class LiveInk : public ::testing::TestWithParam<LiveCase> {
+ protected:
+  LiveInk() : holder(MakeHolder(GetParam().place)), live(holder->Transit()) {
+    live.ink->LoadDataSet(EarlierInk());
+    store->answer = GetParam().answer;
+    live.ink->SetDataSource(store);
+    holder->Add(live.ink);
+    holder->View(GetParam().zoom, GetParam().moving);
+    before = holder->Render();
+  }
+
+  /// The same ink with the same points given at once, so that the stroke is drawn in one piece.
+  Picture InOnePiece(const Path& path) const {
+    const LiveCase& c = GetParam();
+    const auto other = MakeHolder(c.place);
+    TestInk ink(other->Transit());
+    ink.ink->LoadDataSet(EarlierInk());
+    if (c.meanwhile == Meanwhile::LoadAppends) ink.ink->LoadDataSet(AppendedInk());
+    other->Add(ink.ink);
+    other->View(c.zoom, c.moving);
+    Begin(*ink.ink, c);
+    ink.Move(path);
+    return other->Render();
+  }
+
+  /// A new layer with the live layer's ink, drawn in one pass under the same view.
+  Picture Fresh() const {
+    const auto other = MakeHolder(GetParam().place);
+    TestInk fresh(other->Transit());
+    fresh.ink->LoadDataSet(live.ink->GetDataSet());
+    other->View(GetParam().zoom, GetParam().moving);
+    other->Add(fresh.ink);
+    return other->Render();
+  }
+
+  void HalfWay() {
+    const LiveCase& c = GetParam();
+    if (c.meanwhile == Meanwhile::LoadAppends) live.ink->LoadDataSet(AppendedInk());
+    if (c.meanwhile == Meanwhile::OtherCachePass) {
+      holder->View(c.zoom == 1 ? OtherZoom : 1, false);
+      holder->Render();
+      holder->View(c.zoom, false);
+    }
+  }
+
+  const std::shared_ptr<Store> store = std::make_shared<Store>();
+  const std::unique_ptr<Holder> holder;
+  TestInk live;
+  std::optional<Picture> before;
+};
+
+TEST_P(LiveInk, DrawnPassByPassEndsAsAFreshLayerDrawsIt) {
+  const Path path = StrokePath();
+  Begin(*live.ink, GetParam());
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    live.Move({path[i]});
+    if (i == path.size() / 2) HalfWay();
+    holder->Render();
+  }
+  // Where its pieces join, no edge has been drawn twice: that would change an edge's alpha a into
+  // 1 - (1 - a)^2, by up to 64 levels, along every joint. What remains comes from the rasteriser,
+  // whose rounding in a row of pixels depends on the other shapes in that row, and stays below a
+  // fifteenth of full coverage.
+  const Picture inProgress = holder->Render();
+  const Picture onePiece = InOnePiece(path);
+  EXPECT_TRUE(LooksLike(inProgress, onePiece, 17)) << "in progress";
+  EXPECT_TRUE(LooksLike(inProgress, onePiece, 1, 120)) << "in progress";
+
+  live.ink->EndStroke();
+  const Picture ended = holder->Render();
+  EXPECT_TRUE(LooksLike(ended, Fresh(), 1)) << "ended";
+  EXPECT_EQ(store->lastCall.second, Ids{live.Content().back()->Id()});
+  EXPECT_FALSE(LooksLike(ended, *before, 2, 200)) << "The stroke does not show";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWay, LiveInk, ::testing::ValuesIn(AllCases()), NameOf);
+
+/// Edits ink on the test's thread while the panel's loop draws it on its own, at every vertical
+/// blank that another thread gives as fast as it can.
+class Scribbler {
+ public:
+  explicit Scribbler(unsigned seed) : random(seed) {
+    live.ink->LoadDataSet(EarlierInk());
+    live.ink->SetDataSource(store);
+    screen.Add(live.ink);
+  }
+
+  void RunFor(std::chrono::steady_clock::duration duration) {
+    const std::jthread blanks([this](const std::stop_token& stop) {
+      while (!stop.stop_requested()) {
+        screen.screen.display->Tick();
+        std::this_thread::yield();
+      }
+    });
+    for (const auto end = std::chrono::steady_clock::now() + duration;
+         std::chrono::steady_clock::now() < end;) {
+      store->answer = static_cast<Store::Answer>(Pick(7) / 3);
+      const HRESULT result = ToHResult([&] { Pick(3) == 0 ? Edit() : Scribble(); });
+      ASSERT_TRUE(result == S_OK || result == E_ACCESSDENIED) << result;
+      screen.screen.panel->Dispatcher().ProcessEvents();
+    }
+    store->answer = Store::Decline;
+    live.ink->EndStroke();
+  }
+
+  Picture Shown() { return screen.Render(); }
+
+  Picture Fresh() const {
+    OnPanel other;
+    TestInk fresh(other.Transit());
+    fresh.ink->LoadDataSet(live.ink->GetDataSet());
+    fresh.ink->Opacity(live.ink->Opacity());
+    other.View(zoom, moving);
+    other.Add(fresh.ink);
+    return other.Render();
+  }
+
+ private:
+  int Pick(int count) { return static_cast<int>(random() % count); }
+  float PickFloat(int count) { return static_cast<float>(Pick(count)); }
+
+  void Scribble() {
+    LiveCase how{static_cast<Tool>(Pick(5)), Pick(2) ? Opaque : Translucent};
+    Begin(*live.ink, how);
+    for (int i = Pick(30); i > 0; --i) {
+      live.Move({{PickFloat(200), PickFloat(100)}});
+      if (Pick(8) == 0) Edit();
+    }
+    if (Pick(4) > 0) live.ink->EndStroke();
+  }
+
+  void Edit() {
+    switch (Pick(6)) {
+      case 0: return live.ink->Undo();
+      case 1: return live.ink->Redo();
+      case 2: return Pick(4) == 0 ? live.ink->EraseAll() : live.ink->Undo();
+      case 3: return Load();
+      case 4: {
+        zoom = std::array{1.0F, 1.5F, OtherZoom, 4.0F}[Pick(4)];
+        moving = moving || Pick(40) == 0;
+        return screen.View(zoom, moving);
+      }
+      default: return Pick(2) ? live.ink->Opacity(Pick(2) ? 1 : 0.5) : live.ink->EndStroke();
+    }
+  }
+
+  void Load() {
+    const Strokes known = live.Content();
+    DataSetContent content;
+    for (int i = Pick(3); i > 0; --i) {
+      if (known.empty() || Pick(2) == 0) {
+        const auto somewhere = [&] { return D2D_POINT_2F{PickFloat(1536), PickFloat(768)}; };
+        content.objects.push_back(Line({255, 0, 90, 0}, {somewhere(), somewhere()}, 40));
+      } else {
+        const Stroke& stroke = known[Pick(static_cast<int>(known.size()))];
+        (Pick(3) == 0 ? content.removed.push_back(stroke->Id())
+                      : content.objects.push_back(Restored(stroke)));
+      }
+    }
+    live.ink->LoadDataSet(DataSet(content));
+  }
+
+  std::mt19937 random;
+  OnPanel screen;
+  TestInk live{screen.Transit()};
+  const std::shared_ptr<Store> store = std::make_shared<Store>();
+  float zoom = 1;
+  bool moving = false;
+};
+
+TEST(InkBesidePasses, EditsOnTwoThreadsEndAsAFreshLayerDrawsThem) {
+  for (unsigned run = 0; run < 3; ++run) {
+    Scribbler scribbler(run);
+    scribbler.RunFor(std::chrono::seconds(1));
+    EXPECT_TRUE(LooksLike(scribbler.Shown(), scribbler.Fresh(), 1)) << "in run " << run;
+  }
+}
+
+}  // namespace
+}  // namespace VemraDX::test
