@@ -473,6 +473,137 @@ TEST_F(Panel, TheInteractionFlagClearsOnceTheViewHasSettled) {
   EXPECT_FALSE(flagAfter(1ms));
 }
 
+// Every event that the panel handles, with a layer in the middle whose device operation fails once:
+// the event raises nothing unless a call of the host caused it, the layers below and above it are
+// drawn at the new size, and the failing one is drawn again after the next sweep makes it anew.
+TEST(PanelWithAFailingLayer, FinishesEveryEventAndDrawsTheOthers) {
+  using Operation = RecordingLayer::Operation;
+  struct Case {
+    TestPanel& view;
+    std::shared_ptr<ManualDisplay>& current;
+    RecordingLayer& above;
+  };
+  const struct {
+    std::string name;
+    std::function<void(Case&)> event;
+    std::string sweeps;  // The operations that the event calls on every layer.
+    SizeU pixels;        // The frames' size after it; none after unloading.
+  } events[] = {
+      {"load", [](Case& c) { c.view.panel->Parent(c.view.display); }, "Release Create", {200, 100}},
+      {"unload", [](Case& c) { c.view.panel->Parent(nullptr); }, "Release", {}},
+      {"resize",
+       [](Case& c) {
+         c.current->LayoutSize({300, 150});
+       },
+       "Ensure",
+       {300, 150}},
+      {"scale", [](Case& c) { c.current->Scale(2); }, "Ensure", {400, 200}},
+      {"move",
+       [](Case& c) {
+         c.current = std::make_shared<ManualDisplay>(Size{240, 120});
+         c.view.panel->Parent(c.current);
+       },
+       "Ensure",
+       {240, 120}},
+      {"visibility",
+       [](Case& c) {
+         c.view.panel->Visibility(Visibility::Collapsed);
+         c.view.panel->Visibility(Visibility::Visible);
+       },
+       "Release Create",
+       {200, 100}},
+      {"device loss",
+       [](Case& c) {
+         platform::testing::RemoveDevices();
+         c.above.dirty = true;
+         c.view.Step();  // The loop meets the loss, and the panel replaces the device.
+       },
+       "Release Create",
+       {200, 100}},
+      {"video", [](Case& c) { c.view.panel->VideoSupporting(true); }, "Release Create", {200, 100}},
+      {"adapter",
+       [](Case&) {
+         platform::testing::ReplaceAdapter();
+         Application::Current().DisplayContentsInvalidated().Raise();
+       },
+       "Release Create",
+       {200, 100}},
+  };
+  const std::pair<Operation, std::string> operations[] = {{RecordingLayer::Release, "Release"},
+                                                          {RecordingLayer::Create, "Create"},
+                                                          {RecordingLayer::Ensure, "Ensure"}};
+
+  for (const auto& [name, event, sweeps, pixels] : events) {
+    for (const auto& [operation, operationName] : operations) {
+      SCOPED_TRACE(name + ", failing " + operationName);
+      TestPanel view;
+      std::shared_ptr<ManualDisplay> current = view.display;
+      const auto make = [&](Color color, float left) {
+        auto layer = std::make_shared<RecordingLayer>(view.transit, color);
+        layer->part = {left, 0, 1.0F / 3, 1};
+        view.panel->AddLayer(layer);
+        return layer;
+      };
+      const auto below = make(Red, 0);
+      const auto failing = make(Green, 1.0F / 3);
+      const auto above = make(Blue, 2.0F / 3);
+      // The panel's display: its frames show the three thirds, with the middle one when asked.
+      const auto shows = [&](SizeU size, bool middle) {
+        const Frame frame = current->LatestFrame();
+        if (!frame.pixels) return false;
+        const Picture picture(*frame.pixels);
+        const auto at = [&](std::uint32_t sixths) {
+          return picture.At(static_cast<int>(size.width * sixths / 6), size.height / 2);
+        };
+        return picture.Size() == size && at(1) == Red && at(3) == (middle ? Green : Transparent) &&
+               at(5) == Blue;
+      };
+      const auto drawsWithin = [&](SizeU size, bool middle) {
+        return WaitUntil([&] {
+          if (shows(size, middle)) return true;
+          below->dirty = true;  // So that the loop does not park with an old frame.
+          current->Tick();
+          view.display->Tick();  // A loop may still wait for the display that it has left.
+          return false;
+        });
+      };
+      if (name != "load") {
+        view.Load();
+        ASSERT_TRUE(drawsWithin({200, 100}, true));
+      }
+
+      failing->failing = operation;
+      failing->failuresLeft = 1;
+      Case c{view, current, *above};
+      const bool hostCall = name == "video";
+      const bool fails = sweeps.find(operationName) != std::string::npos;
+      // Only the host's own call hears of a layer that the call leaves without its objects.
+      if (hostCall && operationName == "Create") {
+        EXPECT_RAISES(E_FAIL, event(c));
+      } else {
+        EXPECT_NO_THROW(event(c));
+      }
+      failing->failuresLeft = 0;  // It fails once at the most.
+      EXPECT_EQ(failing->failures, fails ? 1 : 0);
+      if (pixels.width == 0) {
+        EXPECT_FALSE(view.transit->GetResources()->IsReady());
+        EXPECT_FALSE(view.display->LatestFrame().pixels);
+        continue;
+      }
+      // A failed release leaves nothing behind: the create that follows it makes the layer anew.
+      const bool mendedAtOnce = operationName == "Release" && sweeps.ends_with("Create");
+      EXPECT_NO_THROW(EXPECT_TRUE(drawsWithin(pixels, !fails || mendedAtOnce)));
+
+      // The next sweep makes the failed layer anew.
+      EXPECT_NO_THROW(current->LayoutSize({160, 80}));
+      const float scale = current->Scale();
+      EXPECT_NO_THROW(EXPECT_TRUE(drawsWithin(
+          {static_cast<std::uint32_t>(160 * scale), static_cast<std::uint32_t>(80 * scale)},
+          true)));
+    }
+  }
+}
+
 TEST(PanelStress, ChangesRaceWithALoopThatAlwaysDraws) {
   const auto display = std::make_shared<HeadlessDisplay>(Size{300, 300}, 1, 2000);
   const auto panel = DXVSyncPanel::CreateInstance();

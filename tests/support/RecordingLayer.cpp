@@ -49,9 +49,10 @@ void RecordingLayer::Draw() {
   ID2D1DeviceContext& context = resources->GetDeviceContext();
   brush->SetColor(ColorToColorF(color));
   context.SetTransform(LastParams().Matrix());
+  const auto width = static_cast<float>(resources->GetWidth());
+  const auto height = static_cast<float>(resources->GetHeight());
   context.FillRectangle(
-      {0, 0, static_cast<float>(resources->GetWidth()), static_cast<float>(resources->GetHeight())},
-      *brush);
+      {part.X * width, part.Y * height, part.Right() * width, part.Bottom() * height}, *brush);
 }
 
 DXDrawParams RecordingLayer::LastParams() const {
@@ -61,7 +62,8 @@ DXDrawParams RecordingLayer::LastParams() const {
 
 void RecordingLayer::Record(Operation operation, const char* call) {
   if (log) log->Add(name + "." + call);
-  if (failing != operation) return;
+  if (failing != operation || failuresLeft <= 0) return;
+  --failuresLeft;
   ++failures;
   throw Exception(failure, name + " was told to fail");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <string>
 
@@ -43,9 +44,12 @@ class RecordingLayer final : public IDXLayer {
   std::atomic<bool> dirty{false};  ///< Cleared by Draw.
   std::atomic<bool> alwaysDirty{false};
   std::atomic<bool> ready{true};
-  std::atomic<Operation> failing{None};  ///< This one raises `failure`.
+  std::atomic<Operation> failing{None};                            ///< This one raises `failure`,
+  std::atomic<int> failuresLeft{std::numeric_limits<int>::max()};  ///< so many times.
   std::atomic<HRESULT> failure{E_FAIL};
   std::atomic<int> failures{0};
+  /// The share of the target that it fills, as fractions of its width and height.
+  Rect part{0, 0, 1, 1};
   std::atomic<double> lastSeconds{-1};
 
  private:
