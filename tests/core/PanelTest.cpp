@@ -215,6 +215,35 @@ TEST_F(Panel, OtherFailuresEndTheLoopUntilItIsStartedAgain) {
   }
 }
 
+TEST_F(Panel, ACollapseDropsTheDeviceAlsoWhenALayerFailsToRelease) {
+  Start();
+  a->failing = RecordingLayer::Release;
+  EXPECT_NO_THROW(panel->Visibility(Visibility::Collapsed));
+  EXPECT_FALSE(transit->GetResources()->IsReady());
+  EXPECT_FALSE(ShowsAFrame());
+  a->failing = RecordingLayer::None;
+  panel->Visibility(Visibility::Visible);
+  ASSERT_TRUE(RunUntil([&] { return ShowsAFrame() && Shows(Red); }));
+}
+
+// The loop that a layer's Update ended starts again at the next size, whatever another layer's
+// device work does in that resize.
+TEST_F(Panel, AResizeRestartsAnEndedLoopAlsoWhenALayerFailsInIt) {
+  const auto b = Make("b", Green);
+  b->part = {0.5F, 0, 0.5F, 1};
+  Start();
+  panel->AddLayer(b);
+  a->failing = RecordingLayer::Prepare;
+  a->failuresLeft = 1;
+  Recolour(Blue);
+  display->Tick();
+  ASSERT_TRUE(WaitUntil([&] { return a->failures == 1 && panel.use_count() == 1; }));
+  b->failing = RecordingLayer::Ensure;
+  EXPECT_NO_THROW(display->LayoutSize({50, 60}));
+  ASSERT_TRUE(RunUntil([&] { return Shows(Blue, {50, 60}); }));
+  EXPECT_TRUE(RunUntil([&] { return panel->IsFirstFrameRendered(); }));
+}
+
 TEST_F(Panel, FollowsTheSizeAndTheScale) {
   Start();
   display->LayoutSize({50, 60});

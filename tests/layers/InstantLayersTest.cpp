@@ -1,8 +1,15 @@
 #include "support/Programs.h"
+#include "support/RecordingLayer.h"
 #include "support/TestPanel.h"
+#include "vemra/core/DXViewportOrder.h"
 #include "vemra/export/DXImageRenderer.h"
+#include "vemra/layers/DXColorLayer.h"
+#include "vemra/layers/DXDebugLayer.h"
+#include "vemra/layers/DXImageLayer.h"
 #include "vemra/layers/DXInstantColorLayer.h"
 #include "vemra/layers/DXInstantImageLayer.h"
+#include "vemra/layers/DXInstantTextLayer.h"
+#include "vemra/layers/DXTextLayer.h"
 #include "vemra/platform/base/Faults.h"
 
 namespace VemraDX::test {
@@ -16,6 +23,120 @@ std::shared_ptr<DXImageSource> Columns(int width, int height) {
   const auto stream = std::make_shared<InMemoryRandomAccessStream>(
       std::vector<std::uint8_t>(png.begin(), png.end()));
   return DXImageSource::CreateFromStreamAsync(stream)->Get();
+}
+
+std::shared_ptr<DXImageSource> Plain(const std::string& colour) {
+  const std::string png = Shell("convert -size 20x10 xc:" + colour + " png:-");
+  return DXImageSource::CreateFromStreamAsync(
+             std::make_shared<InMemoryRandomAccessStream>(
+                 std::vector<std::uint8_t>(png.begin(), png.end())))
+      ->Get();
+}
+
+// A layer that could not make its objects when it was added draws nothing and holds back no pass
+// of its panel; the next resize makes it anew.
+TEST(LayerOnAPanel, OneFailedCreationHoldsBackNothingAndTheNextResizeMends) {
+  using Make = std::function<std::shared_ptr<IDXLayer>(const std::shared_ptr<DXResourceTransit>&)>;
+  const struct {
+    std::string name;
+    Make make;
+    Call failing;
+  } kinds[] = {
+      {"instant colour",
+       [](const auto& transit) {
+         return DXInstantColorLayer::CreateInstance(transit, Red, {2, 1}, {0, 0, 2, 1});
+       },
+       Call::CreateBrush},
+      {"colour",
+       [](const auto& transit) {
+         auto layer = DXColorLayer::CreateInstance(transit, {2, 1});
+         layer->Color(std::make_shared<SolidColorBrush>(Red));
+         return layer;
+       },
+       Call::CreateBrush},
+      {"instant image",
+       [](const auto& transit) {
+         return DXInstantImageLayer::CreateInstance(transit, Plain("red"), {}, {0, 0, 20, 10});
+       },
+       Call::CreateBitmap},
+      {"image",
+       [](const auto& transit) { return DXImageLayer::CreateInstance(transit, Plain("red"), {}); },
+       Call::CreateBitmap},
+  };
+  for (const auto& [name, make, failing] : kinds) {
+    SCOPED_TRACE(name);
+    TestPanel view;
+    view.Load();
+    const auto layer = make(view.transit);
+    {
+      const platform::testing::Fault fault(failing, E_OUTOFMEMORY);
+      EXPECT_RAISES(E_OUTOFMEMORY, view.panel->AddLayer(layer));
+    }
+    const auto above = std::make_shared<RecordingLayer>(view.transit, Blue);
+    above->part = {0.5F, 0, 0.5F, 1};
+    view.panel->AddLayer(above);
+    const auto shows = [&](SizeU size, Color left) {
+      return view.RunUntil([&] {
+        if (!view.ShowsAFrame()) return false;
+        const Picture picture = view.Shown();
+        return picture.Size() == size && picture.At(size.width / 4, size.height / 2) == left &&
+               picture.At(size.width * 3 / 4, size.height / 2) == Blue;
+      });
+    };
+    EXPECT_TRUE(shows({200, 100}, Transparent));
+    view.display->LayoutSize({100, 50});
+    EXPECT_TRUE(shows({100, 50}, Red));
+  }
+}
+
+// A side below 0 could never be fitted into a target: it is refused when it is given, so that no
+// pass of a holder meets it. A side of 0 is a layer that draws nothing.
+TEST(LayerSizes, ANegativeSideIsRefusedWhenTheLayerIsMade) {
+  const auto renderer = DXImageRenderer::CreateInstance(20, 10);
+  const auto transit = renderer->GetResourceTransit();
+  const auto source = Plain("red");
+  const struct {
+    std::function<void(Size, Rect)> make;
+    bool hasSize;
+    bool hasRect;
+  } makers[] = {
+      {[&](Size size, Rect viewport) {
+         renderer->AddLayer(DXInstantColorLayer::CreateInstance(transit, Red, size, viewport));
+       },
+       true, true},
+      {[&](Size size, Rect viewport) {
+         renderer->AddLayer(DXInstantTextLayer::CreateInstance(
+             transit, L"text", L"DejaVu Sans", size, 10, {}, viewport, Red, TextAlignment::Left,
+             VerticalAlignment::Top, {}));
+       },
+       true, true},
+      {[&](Size size, Rect) { renderer->AddLayer(DXDebugLayer::CreateInstance(transit, size)); },
+       true, false},
+      {[&](Size size, Rect) { renderer->AddLayer(DXTextLayer::CreateInstance(transit, size)); },
+       true, false},
+      {[&](Size size, Rect) { renderer->AddLayer(DXColorLayer::CreateInstance(transit, size)); },
+       true, false},
+      {[&](Size, Rect part) {
+         renderer->AddLayer(DXInstantImageLayer::CreateInstance(transit, source, {}, part));
+       },
+       false, true},
+      {[&](Size size, Rect) { (void)DXViewportOrder::CreateInstance(size); }, true, false},
+  };
+  for (std::size_t index = 0; index < std::size(makers); ++index) {
+    SCOPED_TRACE(index);
+    const auto& [make, hasSize, hasRect] = makers[index];
+    for (const Size bad : {Size{-1, 10}, Size{10, -0.5F}}) {
+      if (hasSize) {
+        EXPECT_RAISES(E_INVALIDARG, make(bad, {0, 0, 10, 10}));
+      }
+      if (hasRect) {
+        EXPECT_RAISES(E_INVALIDARG, make({10, 10}, {5, 5, bad.Width, bad.Height}));
+      }
+    }
+    EXPECT_NO_THROW(make({0, 0}, {0, 0, 0, 0}));
+    EXPECT_NO_THROW(make({10, 10}, {-5, -5, 10, 10}));
+  }
+  EXPECT_NO_THROW(renderer->Render(0));
 }
 
 TEST(InstantColorLayer, MapsItsViewportOntoTheFit) {

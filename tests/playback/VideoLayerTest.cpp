@@ -393,6 +393,48 @@ TEST_F(VideoLayerTest, ALayerWithoutRoomForAPictureHoldsBackNoPass) {
   EXPECT_TRUE(Shows(15));
 }
 
+// Such a layer is tried again at every resize, and fails again: that must not come out of the
+// resize, keep the panel from taking its size, nor keep a loop that had ended from starting again.
+TEST_F(VideoLayerTest, ALayerWithoutRoomForAPictureKeepsNoSizeFromThePanel) {
+  panel->VideoSupporting(true);
+  const auto below = std::make_shared<RecordingLayer>(transit, Red);
+  panel->AddLayer(below);
+  EXPECT_RAISES(E_INVALIDARG, panel->AddLayer(DXVideoLayer::CreateInstance(
+                                  transit, OpenFileStream(video), L"", {5000, 96})));
+  const auto shows = [&](const std::shared_ptr<ManualDisplay>& where, SizeU size, Color colour) {
+    below->color = colour;
+    below->dirty = true;
+    return WaitUntil([&] {
+      const Frame frame = where->LatestFrame();
+      if (frame.pixels && Picture(*frame.pixels).Size() == size &&
+          Picture(*frame.pixels).CountPixels(colour) ==
+              static_cast<int>(size.width * size.height)) {
+        return true;
+      }
+      where->Tick();
+      display->Tick();
+      return false;
+    });
+  };
+  EXPECT_NO_THROW(display->LayoutSize({100, 50}));
+  EXPECT_TRUE(shows(display, {100, 50}, Green));
+
+  // A layer that raises from Update ends the loop; the next size starts it again.
+  below->failing = RecordingLayer::Prepare;
+  below->failuresLeft = 1;
+  below->dirty = true;
+  display->Tick();
+  ASSERT_TRUE(WaitUntil([&] { return below->failures == 1 && panel.use_count() == 1; }));
+  EXPECT_NO_THROW(display->LayoutSize({120, 60}));
+  EXPECT_TRUE(shows(display, {120, 60}, Blue));
+
+  // On a display of a lower scale the scale comes first, and then its size.
+  const auto smaller = std::make_shared<ManualDisplay>(Size{80, 48}, 0.5F);
+  EXPECT_NO_THROW(panel->Parent(smaller));
+  EXPECT_TRUE(shows(smaller, {40, 24}, Red));
+  smaller->RunFreely();
+}
+
 TEST_F(VideoLayerTest, BelongsToAPanelAlone) {
   const auto renderer = DXImageRenderer::CreateInstance(16, 16);
   EXPECT_RAISES(E_NOINTERFACE, DXVideoLayer::CreateInstance(renderer->GetResourceTransit(),

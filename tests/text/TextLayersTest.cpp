@@ -388,12 +388,12 @@ TEST(TextLayerOnAPanel, BothLayersSurviveTheLossOfTheDevice) {
   EXPECT_TRUE(LooksLike(view.Shown(), before));
 }
 
-// Loading the panel and replacing its device make every layer again. The one that cannot be made
-// was reported when it was added; these events raise nothing, and the panel draws the others.
+// Loading the panel and replacing its device make every layer again. These events raise nothing
+// for the one that cannot be made: it draws nothing, and the panel draws the others.
 TEST(TextLayerOnAPanel, AnInstantLayerThatCannotBeMadeHoldsBackNoOtherLayer) {
   TestPanel view({400, 200});
   const auto above = std::make_shared<RecordingLayer>(view.transit, Red);
-  view.panel->AddLayer(InstantLayer(view.transit, {.fontSize = 0}));
+  view.panel->AddLayer(InstantLayer(view.transit, {.fontSize = -5}));
   view.panel->AddLayer(above);
   const auto shows = [&](Color colour) {
     above->color = colour;

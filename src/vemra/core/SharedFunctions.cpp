@@ -49,6 +49,18 @@ Rect FitRect(double width, double height, double targetWidth, double targetHeigh
   return fit;
 }
 
+Size NoNegativeSide(Size size, std::string_view what) {
+  if (size.Width < 0 || size.Height < 0) {
+    throw Exception(E_INVALIDARG, std::string(what) + " cannot have a negative width or height");
+  }
+  return size;
+}
+
+Rect NoNegativeSide(Rect rect, std::string_view what) {
+  (void)NoNegativeSide(Size{rect.Width, rect.Height}, what);
+  return rect;
+}
+
 SizeU FitSize(std::uint32_t width, std::uint32_t height, std::uint32_t max) {
   if (width >= height) return {max, ScaleShorterSide(height, width, max)};
   return {ScaleShorterSide(width, height, max), max};

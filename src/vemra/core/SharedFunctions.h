@@ -18,6 +18,11 @@ inline constexpr double Epsilon = 1e-10;
 /// invalid-argument.
 Rect FitRect(double width, double height, double targetWidth, double targetHeight);
 
+/// Passes a host's size or rectangle through, or raises invalid-argument when one of its sides is
+/// negative: it could never be fitted into a target, and every pass would fail on it.
+Size NoNegativeSide(Size size, std::string_view what);
+Rect NoNegativeSide(Rect rect, std::string_view what);
+
 /// A pixel size scaled so that its longer side is `max`. A thin side is never rounded away.
 SizeU FitSize(std::uint32_t width, std::uint32_t height, std::uint32_t max);
 

@@ -9,7 +9,10 @@ std::shared_ptr<DXInstantColorLayer> DXInstantColorLayer::CreateInstance(
 
 DXInstantColorLayer::DXInstantColorLayer(Key, const std::shared_ptr<DXResourceTransit>& transit,
                                          Color color, Size size, Rect viewport)
-    : DeviceObjectLayer(transit), size(size), color(color), viewport(viewport) {}
+    : DeviceObjectLayer(transit),
+      size(NoNegativeSide(size, "A colour layer's size")),
+      color(color),
+      viewport(NoNegativeSide(viewport, "A colour layer's viewport")) {}
 
 void DXInstantColorLayer::BuildDeviceObjects() {
   brush = resources->GetDeviceContext().CreateSolidColorBrush(ColorToColorF(color));

@@ -12,7 +12,9 @@ std::shared_ptr<DXInstantImageLayer> DXInstantImageLayer::CreateInstance(
 DXInstantImageLayer::DXInstantImageLayer(Key, const std::shared_ptr<DXResourceTransit>& transit,
                                          std::shared_ptr<DXImageSource> source, Color background,
                                          Rect sourceRect)
-    : DeviceObjectLayer(transit), image(std::move(source), background), sourceRect(sourceRect) {}
+    : DeviceObjectLayer(transit),
+      image(std::move(source), background),
+      sourceRect(NoNegativeSide(sourceRect, "An image layer's part of its image")) {}
 
 void DXInstantImageLayer::DrawContent(ID2D1DeviceContext& context) {
   context.SetTransform(drawParams.Matrix());

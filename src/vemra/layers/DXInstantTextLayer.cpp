@@ -17,13 +17,13 @@ DXInstantTextLayer::DXInstantTextLayer(Key, const std::shared_ptr<DXResourceTran
                                        Thickness padding, Rect viewport, Color foreground,
                                        Color background)
     : DeviceObjectLayer(transit),
-      size(size),
+      size(NoNegativeSide(size, "A text layer's size")),
       style(std::move(style)),
       text(std::move(text)),
       padding(padding),
       foreground(foreground),
       background(background),
-      viewport(viewport) {}
+      viewport(NoNegativeSide(viewport, "A text layer's viewport")) {}
 
 std::wstring DXInstantTextLayer::Text() const {
   const std::lock_guard guard(lock);
