@@ -241,6 +241,37 @@ TEST_P(LiveInk, DrawnPassByPassEndsAsAFreshLayerDrawsIt) {
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, LiveInk, ::testing::ValuesIn(AllCases()), NameOf);
 
+/// The layer's opacity fades its picture as a whole: a stroke in progress over earlier ink hides
+/// that ink as it will once it has ended, and as it does at full opacity.
+TEST(LiveInkOpacity, FadesTheWholePictureWhileAStrokeIsInProgress) {
+  for (const Tool tool : {Tool::Pen, Tool::Brush, Tool::Line, Tool::Marker, Tool::Eraser}) {
+    for (const std::uint8_t alpha : {Opaque, Translucent}) {
+      Offscreen holder;
+      TestInk live(holder.Transit());
+      live.ink->LoadDataSet(EarlierInk());
+      holder.Add(live.ink);
+      Begin(*live.ink, {tool, alpha});
+      for (const D2D_POINT_2F& point : StrokePath()) {
+        live.Move({point});
+        holder.Render();
+      }
+      const Picture whole = holder.Render();
+      live.ink->Opacity(0.5);
+      const Picture faded = holder.Render();
+      int wrong = 0;
+      for (int i = 0; i < 200 * 100; ++i) {
+        const Color full = whole.At(i % 200, i / 200);
+        const auto half = [](std::uint8_t channel) {
+          return static_cast<std::uint8_t>((channel + 1) / 2);
+        };
+        const Color expected{half(full.A), half(full.R), half(full.G), half(full.B)};
+        wrong += IsNear(faded.At(i % 200, i / 200), expected, 1) ? 0 : 1;
+      }
+      EXPECT_EQ(wrong, 0) << "tool " << static_cast<int>(tool) << ", alpha " << int{alpha};
+    }
+  }
+}
+
 /// Edits ink on the test's thread while the panel's loop draws it on its own, at every vertical
 /// blank that another thread gives as fast as it can.
 class Scribbler {

@@ -129,7 +129,9 @@ class DXInkLayer final : public DependencyObject, public IDXViewportFollowLayer 
   std::optional<Matrix3x2F> MapBetweenFits(double fromWidth, double fromHeight, double toWidth,
                                            double toHeight) const;
   std::optional<Matrix3x2F> GetInputTransform() const;
-  std::array<DXInkCache*, 4> Caches() { return {&viewCache, &baseCache, &maskCache, &erasedCache}; }
+  std::array<DXInkCache*, 4> Caches() {
+    return {&viewCache, &baseCache, &maskCache, &composedCache};
+  }
   void CreateCaches();
   void DropCaches();
   void NoteView(const DXDrawParams& params);
@@ -139,9 +141,10 @@ class DXInkLayer final : public DependencyObject, public IDXViewportFollowLayer 
   Matrix3x2F ShownCacheTransform() const;
   bool RefreshInk(DXInkCache& cache, const DXDrawParams& params);
   bool RefreshMask();
-  /// Whether the stroke in progress is clear ink, which has to take ink away as it goes.
-  bool ErasesLive() const;
-  bool RefreshErased();
+  /// Whether the stroke in progress has to be laid into a copy of the cache rather than over it:
+  /// clear ink takes ink away, and a faded layer fades ink and stroke together.
+  bool ComposesLive() const;
+  bool RefreshComposed();
   void ShowMask(ID2D1DeviceContext& context) const;
 
   ObjectEvent changed;
@@ -159,8 +162,8 @@ class DXInkLayer final : public DependencyObject, public IDXViewportFollowLayer 
   /// are drawn as they come, and must not show where they overlap.
   DXInkCache maskCache{PixelFormat::A8};
   D2D1_COLOR_F maskColor;
-  /// The shown ink cache less a clear stroke in progress. Only while there is one.
-  DXInkCache erasedCache;
+  /// The shown ink cache with the stroke in progress laid into it, while ComposesLive.
+  DXInkCache composedCache;
   DXInkManager manager;
   std::unique_ptr<DXInkStrokeTracker> tracker;
   const std::shared_ptr<IDXViewportOrder> viewportOrder;

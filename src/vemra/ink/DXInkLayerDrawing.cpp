@@ -92,7 +92,7 @@ bool DXInkLayer::Update(DXDrawParams params) {
   NoteView(params);
 
   const bool hasInk = UsesBaseCache() ? RefreshInk(baseCache, {}) : RefreshInk(viewCache, params);
-  if (hasInk && RefreshMask() && RefreshErased()) return true;
+  if (hasInk && RefreshMask() && RefreshComposed()) return true;
   // A pass that only the view asked for would not be tried again.
   changeCounter.Request();
   return false;
@@ -138,19 +138,20 @@ bool DXInkLayer::RefreshMask() {
                            });
 }
 
-bool DXInkLayer::ErasesLive() const {
-  return tracker && maskCache.Bitmap() && maskColor.a == 0;
+bool DXInkLayer::ComposesLive() const {
+  return tracker && maskCache.Bitmap() && (maskColor.a == 0 || opacity != 1);
 }
 
-// Clear ink takes away what lies beneath it in this layer alone, so it is applied to a copy of the
-// cache rather than to the holder's target. The copy is made anew in each pass that needs it.
-bool DXInkLayer::RefreshErased() {
-  if (!ErasesLive()) {
-    erasedCache.DropBitmap();
+// Clear ink takes away what lies beneath it in this layer alone, and the layer's opacity fades the
+// content and the stroke on it as one picture, so in both cases the stroke is laid into a copy of
+// the cache rather than over the holder's target. The copy is made anew in each pass that needs it.
+bool DXInkLayer::RefreshComposed() {
+  if (!ComposesLive()) {
+    composedCache.DropBitmap();
     return true;
   }
-  erasedCache.BumpCacheVersion();
-  return erasedCache.Refresh(
+  composedCache.BumpCacheVersion();
+  return composedCache.Refresh(
       resources->GetDeviceContext(), [this](ID2D1RenderTarget& target, auto&) {
         const ScopeExit restore([&target] {
           target.SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
@@ -159,8 +160,9 @@ bool DXInkLayer::RefreshErased() {
         ShownCache().Show(target, ShownCacheTransform(), 1);
         target.SetTransform(Matrix3x2F::Identity());
         target.SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-        target.SetPrimitiveBlend(D2D1_PRIMITIVE_BLEND_COPY);
-        target.FillOpacityMask(*maskCache.Bitmap(), *target.CreateSolidColorBrush({}));
+        target.SetPrimitiveBlend(maskColor.a == 0 ? D2D1_PRIMITIVE_BLEND_COPY
+                                                  : D2D1_PRIMITIVE_BLEND_SOURCE_OVER);
+        target.FillOpacityMask(*maskCache.Bitmap(), *target.CreateSolidColorBrush(maskColor));
       });
 }
 
@@ -172,8 +174,8 @@ void DXInkLayer::Draw() {
 
   ID2D1DeviceContext& context = resources->GetDeviceContext();
   const ScopeExit antialias([&] { context.SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE); });
-  if (erasedCache.Bitmap()) {
-    erasedCache.Show(context, Matrix3x2F::Identity(), opacity);
+  if (composedCache.Bitmap()) {
+    composedCache.Show(context, Matrix3x2F::Identity(), opacity);
   } else {
     ShownCache().Show(context, ShownCacheTransform(), opacity);
     ShowMask(context);
