@@ -216,6 +216,7 @@ class LiveInk : public ::testing::TestWithParam<LiveCase> {
 };
 
 TEST_P(LiveInk, DrawnPassByPassEndsAsAFreshLayerDrawsIt) {
+  const LiveCase& c = GetParam();
   const Path path = StrokePath();
   Begin(*live.ink, GetParam());
   for (std::size_t i = 0; i < path.size(); ++i) {
@@ -235,6 +236,13 @@ TEST_P(LiveInk, DrawnPassByPassEndsAsAFreshLayerDrawsIt) {
   live.ink->EndStroke();
   const Picture ended = holder->Render();
   EXPECT_TRUE(LooksLike(ended, Fresh(), 1)) << "ended";
+  // A finished pen or brush stroke has the shapes that it had in progress, and opaque ink hides
+  // the same. Only a moving view, which stretches the cache, softens it.
+  const bool sameShapes = (c.tool == Tool::Pen || c.tool == Tool::Brush) && c.alpha == Opaque;
+  if (sameShapes && !c.moving) {
+    EXPECT_TRUE(LooksLike(inProgress, ended, 17)) << "in progress and ended";
+    EXPECT_TRUE(LooksLike(inProgress, ended, 1, 120)) << "in progress and ended";
+  }
   EXPECT_EQ(store->lastCall.second, Ids{live.Content().back()->Id()});
   EXPECT_FALSE(LooksLike(ended, *before, 2, 200)) << "The stroke does not show";
 }

@@ -146,6 +146,8 @@ class DXInkLayer final : public DependencyObject, public IDXViewportFollowLayer 
   bool ComposesLive() const;
   bool RefreshComposed();
   void ShowMask(ID2D1DeviceContext& context) const;
+  /// Paints `brush` through the mask, with the blend that the target has.
+  void FillMask(ID2D1RenderTarget& target, const ID2D1SolidColorBrush& brush) const;
 
   ObjectEvent changed;
   const std::shared_ptr<IDXResources> resources;
@@ -162,6 +164,8 @@ class DXInkLayer final : public DependencyObject, public IDXViewportFollowLayer 
   /// are drawn as they come, and must not show where they overlap.
   DXInkCache maskCache{PixelFormat::A8};
   D2D1_COLOR_F maskColor;
+  /// In the target's DIPs, what the pieces in the mask reached; not finite when that is unknown.
+  D2D_RECT_F maskExtent = DXInkObject::NoBox;
   /// The shown ink cache with the stroke in progress laid into it, while ComposesLive.
   DXInkCache composedCache;
   DXInkManager manager;
