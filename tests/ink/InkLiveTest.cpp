@@ -216,6 +216,7 @@ class LiveInk : public ::testing::TestWithParam<LiveCase> {
 };
 
 TEST_P(LiveInk, DrawnPassByPassEndsAsAFreshLayerDrawsIt) {
+  const LiveCase& c = GetParam();
   const Path path = StrokePath();
   Begin(*live.ink, GetParam());
   for (std::size_t i = 0; i < path.size(); ++i) {
@@ -235,11 +236,49 @@ TEST_P(LiveInk, DrawnPassByPassEndsAsAFreshLayerDrawsIt) {
   live.ink->EndStroke();
   const Picture ended = holder->Render();
   EXPECT_TRUE(LooksLike(ended, Fresh(), 1)) << "ended";
+  // A finished pen or brush stroke has the shapes that it had in progress, and opaque ink hides
+  // the same. Only a moving view, which stretches the cache, softens it.
+  const bool sameShapes = (c.tool == Tool::Pen || c.tool == Tool::Brush) && c.alpha == Opaque;
+  if (sameShapes && !c.moving) {
+    EXPECT_TRUE(LooksLike(inProgress, ended, 17)) << "in progress and ended";
+    EXPECT_TRUE(LooksLike(inProgress, ended, 1, 120)) << "in progress and ended";
+  }
   EXPECT_EQ(store->lastCall.second, Ids{live.Content().back()->Id()});
   EXPECT_FALSE(LooksLike(ended, *before, 2, 200)) << "The stroke does not show";
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWay, LiveInk, ::testing::ValuesIn(AllCases()), NameOf);
+
+/// The layer's opacity fades its picture as a whole: a stroke in progress over earlier ink hides
+/// that ink as it will once it has ended, and as it does at full opacity.
+TEST(LiveInkOpacity, FadesTheWholePictureWhileAStrokeIsInProgress) {
+  for (const Tool tool : {Tool::Pen, Tool::Brush, Tool::Line, Tool::Marker, Tool::Eraser}) {
+    for (const std::uint8_t alpha : {Opaque, Translucent}) {
+      Offscreen holder;
+      TestInk live(holder.Transit());
+      live.ink->LoadDataSet(EarlierInk());
+      holder.Add(live.ink);
+      Begin(*live.ink, {tool, alpha});
+      for (const D2D_POINT_2F& point : StrokePath()) {
+        live.Move({point});
+        holder.Render();
+      }
+      const Picture whole = holder.Render();
+      live.ink->Opacity(0.5);
+      const Picture faded = holder.Render();
+      int wrong = 0;
+      for (int i = 0; i < 200 * 100; ++i) {
+        const Color full = whole.At(i % 200, i / 200);
+        const auto half = [](std::uint8_t channel) {
+          return static_cast<std::uint8_t>((channel + 1) / 2);
+        };
+        const Color expected{half(full.A), half(full.R), half(full.G), half(full.B)};
+        wrong += IsNear(faded.At(i % 200, i / 200), expected, 1) ? 0 : 1;
+      }
+      EXPECT_EQ(wrong, 0) << "tool " << static_cast<int>(tool) << ", alpha " << int{alpha};
+    }
+  }
+}
 
 /// Edits ink on the test's thread while the panel's loop draws it on its own, at every vertical
 /// blank that another thread gives as fast as it can.

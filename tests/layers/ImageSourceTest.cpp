@@ -179,6 +179,22 @@ TEST_F(ImageSource, CutOffFilesAreErrors) {
   }
 }
 
+// The oldest BMP header has 16-bit sides and no compression. The codec fills in the rows that such
+// a file lacks, so a small one could claim 16384 x 16384 pixels and cost a gigabyte.
+TEST_F(ImageSource, ABmpWithTheOldestHeaderMustHoldEveryRow) {
+  const Bytes whole = Make("rose: -define bmp:format=bmp2", "old.bmp");
+  ASSERT_EQ(whole[14], 12) << "the oldest header";
+  EXPECT_TRUE(LooksLike(Decode(whole), Picture::Read(folder / "old.bmp")));
+  Bytes noLength = whole;
+  std::fill_n(noLength.begin() + 2, 4, 0);  // The declared length, often 0 in such files.
+  EXPECT_TRUE(LooksLike(Decode(noLength), Decode(whole)));
+  EXPECT_RAISES(WINCODEC_ERR_BADIMAGE, Decode({noLength.begin(), noLength.end() - 1}));
+
+  Bytes huge(noLength.begin(), noLength.begin() + 26 + 64);
+  for (const std::size_t at : {18, 20}) std::ranges::copy(Bytes{0, 0x40}, &huge[at]);
+  EXPECT_RAISES(WINCODEC_ERR_BADIMAGE, Load(huge));
+}
+
 TEST_F(ImageSource, APngWhoseDataStopsHalfWayIsAnError) {
   // The chunks of the first file, with the data of a picture half as high: every checksum holds.
   const std::string format = " -define png:color-type=6 -depth 8 ";

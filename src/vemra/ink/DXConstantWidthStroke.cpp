@@ -87,7 +87,8 @@ void DXConstantWidthStroke::EnsureDeviceResources() {
 std::uint32_t DXConstantWidthStroke::Draw(ID2D1RenderTarget& target, std::uint32_t fromPoint) {
   const std::lock_guard guard(lock);
   if (!CanDraw()) return fromPoint;
-  if (fromPoint > 0 || !smoother.IsFinished()) return DrawFrom(target, fromPoint, color);
+  if (fromPoint > 0 || !smoother.IsFinished())
+    return DrawFrom(target, fromPoint, color).drawnPoints;
   if (!geometry) geometry = BuildConstantWidthGeometry(RemainderFrom(0).points);
   if (geometry) Stroke(target, *geometry, color);
   return 0;
@@ -97,20 +98,19 @@ DXInkObject::MaskResult DXConstantWidthStroke::DrawMask(ID2D1RenderTarget& targe
                                                         std::uint32_t fromPoint) {
   const std::lock_guard guard(lock);
   if (!CanDraw()) return {fromPoint, color};
-  if (fromPoint == 0 || smoother.IsFinished())
-    return {DrawFrom(target, fromPoint, MaskColor), color};
-  return {ContinueMask(target, fromPoint), color};
+  if (fromPoint == 0 || smoother.IsFinished()) return DrawFrom(target, fromPoint, MaskColor);
+  return ContinueMask(target, fromPoint);
 }
 
 // A piece that began at the end of the last one would cover that end's round cap a second time, and
 // with it the rim of that cap. So the neighbourhood of the new piece is cleared and every segment
 // that reaches into it is stroked again, as one shape: within it the mask is then what one drawing
 // of the whole polyline gives, but for the rasteriser's rounding, and outside it nothing changes.
-std::uint32_t DXConstantWidthStroke::ContinueMask(ID2D1RenderTarget& target,
-                                                  std::uint32_t fromPoint) {
+DXInkObject::MaskResult DXConstantWidthStroke::ContinueMask(ID2D1RenderTarget& target,
+                                                            std::uint32_t fromPoint) {
   const std::vector<D2D_POINT_2F> points = stroke->Points().From(0);
   const auto count = static_cast<std::uint32_t>(points.size());
-  if (count <= fromPoint) return fromPoint;
+  if (count <= fromPoint) return {fromPoint, color};
   const auto pixel = PixelSize(target);
   // Antialiasing reaches a pixel beyond the ink, and the clip is rounded to whole pixels.
   const float reach = stroke->Width() * 0.5F + (pixel ? 2 * *pixel : 0);
@@ -143,7 +143,7 @@ std::uint32_t DXConstantWidthStroke::ContinueMask(ID2D1RenderTarget& target,
   const ScopeExit unclip([&target] { target.PopAxisAlignedClip(); });
   target.Clear();
   target.DrawGeometry(*path, *brush, stroke->Width(), *strokeStyle);
-  return count;
+  return {count, color, renewed};
 }
 
 std::shared_ptr<ID2D1Geometry> DXConstantWidthStroke::BuildConstantWidthGeometry(
@@ -155,11 +155,15 @@ std::shared_ptr<ID2D1Geometry> DXConstantWidthStroke::BuildConstantWidthGeometry
                      [&](ID2D1GeometrySink& sink) { addSegments(sink, points); });
 }
 
-std::uint32_t DXConstantWidthStroke::DrawFrom(ID2D1RenderTarget& target, std::uint32_t fromPoint,
-                                              D2D1_COLOR_F ink) {
+DXInkObject::MaskResult DXConstantWidthStroke::DrawFrom(ID2D1RenderTarget& target,
+                                                        std::uint32_t fromPoint, D2D1_COLOR_F ink) {
   const auto [points, drawnPoints] = RemainderFrom(fromPoint);
-  if (const auto path = BuildConstantWidthGeometry(points)) Stroke(target, *path, ink);
-  return drawnPoints;
+  const auto path = BuildConstantWidthGeometry(points);
+  if (!path) return {drawnPoints, color};
+  Stroke(target, *path, ink);
+  const float radius = std::abs(stroke->Width()) / 2;
+  return {drawnPoints, color,
+          DiscBounds(std::span(points), [radius](const D2D_POINT_2F&) { return radius; })};
 }
 
 void DXConstantWidthStroke::Stroke(ID2D1RenderTarget& target, const ID2D1Geometry& path,

@@ -29,9 +29,10 @@ class DXConstantWidthStroke final : public DXStroke<ConstantWidthStroke, D2D_POI
   /// Null when there are no points.
   std::shared_ptr<ID2D1Geometry> BuildConstantWidthGeometry(
       std::span<const D2D_POINT_2F> points) const;
-  std::uint32_t DrawFrom(ID2D1RenderTarget& target, std::uint32_t fromPoint, D2D1_COLOR_F ink);
+  /// Answers in the colour of the stroke, whatever `ink` is.
+  MaskResult DrawFrom(ID2D1RenderTarget& target, std::uint32_t fromPoint, D2D1_COLOR_F ink);
   /// Adds the points after `fromPoint` to a mask that holds this stroke alone.
-  std::uint32_t ContinueMask(ID2D1RenderTarget& target, std::uint32_t fromPoint);
+  MaskResult ContinueMask(ID2D1RenderTarget& target, std::uint32_t fromPoint);
   void Stroke(ID2D1RenderTarget& target, const ID2D1Geometry& path, D2D1_COLOR_F ink) const;
 
   std::shared_ptr<ID2D1StrokeStyle> strokeStyle;

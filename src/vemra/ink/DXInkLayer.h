@@ -129,7 +129,9 @@ class DXInkLayer final : public DependencyObject, public IDXViewportFollowLayer 
   std::optional<Matrix3x2F> MapBetweenFits(double fromWidth, double fromHeight, double toWidth,
                                            double toHeight) const;
   std::optional<Matrix3x2F> GetInputTransform() const;
-  std::array<DXInkCache*, 4> Caches() { return {&viewCache, &baseCache, &maskCache, &erasedCache}; }
+  std::array<DXInkCache*, 4> Caches() {
+    return {&viewCache, &baseCache, &maskCache, &composedCache};
+  }
   void CreateCaches();
   void DropCaches();
   void NoteView(const DXDrawParams& params);
@@ -139,10 +141,13 @@ class DXInkLayer final : public DependencyObject, public IDXViewportFollowLayer 
   Matrix3x2F ShownCacheTransform() const;
   bool RefreshInk(DXInkCache& cache, const DXDrawParams& params);
   bool RefreshMask();
-  /// Whether the stroke in progress is clear ink, which has to take ink away as it goes.
-  bool ErasesLive() const;
-  bool RefreshErased();
+  /// Whether the stroke in progress has to be laid into a copy of the cache rather than over it:
+  /// clear ink takes ink away, and a faded layer fades ink and stroke together.
+  bool ComposesLive() const;
+  bool RefreshComposed();
   void ShowMask(ID2D1DeviceContext& context) const;
+  /// Paints `brush` through the mask, with the blend that the target has.
+  void FillMask(ID2D1RenderTarget& target, const ID2D1SolidColorBrush& brush) const;
 
   ObjectEvent changed;
   const std::shared_ptr<IDXResources> resources;
@@ -159,8 +164,10 @@ class DXInkLayer final : public DependencyObject, public IDXViewportFollowLayer 
   /// are drawn as they come, and must not show where they overlap.
   DXInkCache maskCache{PixelFormat::A8};
   D2D1_COLOR_F maskColor;
-  /// The shown ink cache less a clear stroke in progress. Only while there is one.
-  DXInkCache erasedCache;
+  /// In the target's DIPs, what the pieces in the mask reached; not finite when that is unknown.
+  D2D_RECT_F maskExtent = DXInkObject::NoBox;
+  /// The shown ink cache with the stroke in progress laid into it, while ComposesLive.
+  DXInkCache composedCache;
   DXInkManager manager;
   std::unique_ptr<DXInkStrokeTracker> tracker;
   const std::shared_ptr<IDXViewportOrder> viewportOrder;

@@ -9,6 +9,33 @@ namespace {
 // Singular, so that nothing drawn under it shows.
 constexpr Matrix3x2F Nowhere{0, 0, 0, 0, 0, 0};
 
+// Antialiasing reaches a pixel beyond a shape, and a clip is rounded to whole pixels.
+constexpr float MaskMarginInPixels = 2;
+
+bool IsFinite(const D2D_RECT_F& box) {
+  return std::isfinite(box.left) && std::isfinite(box.top) && std::isfinite(box.right) &&
+         std::isfinite(box.bottom);
+}
+
+D2D_RECT_F Union(const D2D_RECT_F& a, const D2D_RECT_F& b) {
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
+
+/// The box around the transformed corners. Not finite when `box` is not, but for NoBox.
+D2D_RECT_F Transformed(const D2D_RECT_F& box, const Matrix3x2F& matrix) {
+  if (box == DXInkObject::NoBox) return box;
+  if (!IsFinite(box)) return {-INFINITY, -INFINITY, INFINITY, INFINITY};
+  D2D_RECT_F result = DXInkObject::NoBox;
+  for (const D2D_POINT_2F corner :
+       {D2D_POINT_2F{box.left, box.top}, D2D_POINT_2F{box.right, box.top},
+        D2D_POINT_2F{box.left, box.bottom}, D2D_POINT_2F{box.right, box.bottom}}) {
+    const D2D_POINT_2F at = matrix.TransformPoint(corner);
+    result = Union(result, {at.x, at.y, at.x, at.y});
+  }
+  return result;
+}
+
 }  // namespace
 
 std::optional<Matrix3x2F> DXInkLayer::MapBetweenFits(double fromWidth, double fromHeight,
@@ -92,7 +119,7 @@ bool DXInkLayer::Update(DXDrawParams params) {
   NoteView(params);
 
   const bool hasInk = UsesBaseCache() ? RefreshInk(baseCache, {}) : RefreshInk(viewCache, params);
-  if (hasInk && RefreshMask() && RefreshErased()) return true;
+  if (hasInk && RefreshMask() && RefreshComposed()) return true;
   // A pass that only the view asked for would not be tried again.
   changeCounter.Request();
   return false;
@@ -131,36 +158,39 @@ bool DXInkLayer::RefreshMask() {
   }
   return maskCache.Refresh(resources->GetDeviceContext(),
                            [this](ID2D1RenderTarget& target, auto& drawn) {
-                             target.SetTransform(GetDrawTransform(drawParams));
+                             if (drawn.strokePointCount == 0) maskExtent = DXInkObject::NoBox;
+                             const Matrix3x2F transform = GetDrawTransform(drawParams);
+                             target.SetTransform(transform);
                              const auto mask = tracker->DrawMask(target, drawn.strokePointCount);
                              drawn.strokePointCount = mask.drawnPoints;
                              maskColor = mask.color;
+                             maskExtent = Union(maskExtent, Transformed(mask.changed, transform));
                            });
 }
 
-bool DXInkLayer::ErasesLive() const {
-  return tracker && maskCache.Bitmap() && maskColor.a == 0;
+bool DXInkLayer::ComposesLive() const {
+  return tracker && maskCache.Bitmap() && (maskColor.a == 0 || opacity != 1);
 }
 
-// Clear ink takes away what lies beneath it in this layer alone, so it is applied to a copy of the
-// cache rather than to the holder's target. The copy is made anew in each pass that needs it.
-bool DXInkLayer::RefreshErased() {
-  if (!ErasesLive()) {
-    erasedCache.DropBitmap();
+// Clear ink takes away what lies beneath it in this layer alone, and the layer's opacity fades the
+// content and the stroke on it as one picture, so in both cases the stroke is laid into a copy of
+// the cache rather than over the holder's target. The copy is made anew in each pass that needs it.
+bool DXInkLayer::RefreshComposed() {
+  if (!ComposesLive()) {
+    composedCache.DropBitmap();
     return true;
   }
-  erasedCache.BumpCacheVersion();
-  return erasedCache.Refresh(
+  composedCache.BumpCacheVersion();
+  return composedCache.Refresh(
       resources->GetDeviceContext(), [this](ID2D1RenderTarget& target, auto&) {
         const ScopeExit restore([&target] {
           target.SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
           target.SetPrimitiveBlend(D2D1_PRIMITIVE_BLEND_SOURCE_OVER);
         });
         ShownCache().Show(target, ShownCacheTransform(), 1);
-        target.SetTransform(Matrix3x2F::Identity());
-        target.SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-        target.SetPrimitiveBlend(D2D1_PRIMITIVE_BLEND_COPY);
-        target.FillOpacityMask(*maskCache.Bitmap(), *target.CreateSolidColorBrush({}));
+        target.SetPrimitiveBlend(maskColor.a == 0 ? D2D1_PRIMITIVE_BLEND_COPY
+                                                  : D2D1_PRIMITIVE_BLEND_SOURCE_OVER);
+        FillMask(target, *target.CreateSolidColorBrush(maskColor));
       });
 }
 
@@ -172,8 +202,8 @@ void DXInkLayer::Draw() {
 
   ID2D1DeviceContext& context = resources->GetDeviceContext();
   const ScopeExit antialias([&] { context.SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE); });
-  if (erasedCache.Bitmap()) {
-    erasedCache.Show(context, Matrix3x2F::Identity(), opacity);
+  if (composedCache.Bitmap()) {
+    composedCache.Show(context, Matrix3x2F::Identity(), opacity);
   } else {
     ShownCache().Show(context, ShownCacheTransform(), opacity);
     ShowMask(context);
@@ -184,11 +214,26 @@ void DXInkLayer::Draw() {
 void DXInkLayer::ShowMask(ID2D1DeviceContext& context) const {
   // As the last update left it: a stroke that has ended since is not in the shown cache yet.
   if (!maskCache.Bitmap() || maskColor.a == 0) return;
-  context.SetTransform(Matrix3x2F::Identity());
-  context.SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
   const auto brush = context.CreateSolidColorBrush(maskColor);
   brush->SetOpacity(opacity);
-  context.FillOpacityMask(*maskCache.Bitmap(), *brush);
+  FillMask(context, *brush);
+}
+
+// Outside what its pieces reached the mask is empty, and filling it there would only cost time.
+void DXInkLayer::FillMask(ID2D1RenderTarget& target, const ID2D1SolidColorBrush& brush) const {
+  target.SetTransform(Matrix3x2F::Identity());
+  target.SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+  const Dpi dpi = target.GetDpi();
+  const float x = MaskMarginInPixels * DefaultDpi / dpi.x;
+  const float y = MaskMarginInPixels * DefaultDpi / dpi.y;
+  const D2D_RECT_F clip{maskExtent.left - x, maskExtent.top - y, maskExtent.right + x,
+                        maskExtent.bottom + y};
+  const bool clips = IsFinite(clip);
+  if (clips) target.PushAxisAlignedClip(clip);
+  const ScopeExit unclip([&target, clips] {
+    if (clips) target.PopAxisAlignedClip();
+  });
+  target.FillOpacityMask(*maskCache.Bitmap(), brush);
 }
 
 }  // namespace VemraDX

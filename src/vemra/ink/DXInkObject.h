@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 #include "vemra/core/IDXResources.h"
 #include "vemra/ink/IInkObject.h"
 
@@ -8,9 +10,17 @@ namespace VemraDX {
 /// Draws one public ink object. It belongs to one layer, and is called under that layer's lock.
 class DXInkObject {
  public:
+  /// A box with nothing in it, which any other box holds.
+  static constexpr D2D_RECT_F NoBox{
+      std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(),
+      -std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+
   struct MaskResult {
     std::uint32_t drawnPoints = 0;  ///< Still `fromPoint` when nothing was drawn.
     D2D1_COLOR_F color;             ///< What to fill the mask with.
+    /// Holds every pixel that the drawing may have changed, with its antialiasing, in the units of
+    /// the target's transform. NoBox when nothing was drawn.
+    D2D_RECT_F changed = NoBox;
   };
 
   virtual ~DXInkObject() = default;

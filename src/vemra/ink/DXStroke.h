@@ -50,6 +50,19 @@ class DXStroke : public DXInkObject {
     return {std::move(points), count};
   }
 
+  /// The box around the discs of `radius (point)` about the points: a stroke of them, with round
+  /// ends and joins, lies within it. NoBox for no points.
+  template <class Radius>
+  static D2D_RECT_F DiscBounds(std::span<const StrokePoint> points, Radius radius) {
+    D2D_RECT_F box = NoBox;
+    for (const StrokePoint& point : points) {
+      const float r = radius(point);
+      box = {std::min(box.left, point.x - r), std::min(box.top, point.y - r),
+             std::max(box.right, point.x + r), std::max(box.bottom, point.y + r)};
+    }
+    return box;
+  }
+
   /// Also sets the blend: copying is what lets clear ink erase.
   static std::shared_ptr<ID2D1SolidColorBrush> PrepareBrush(ID2D1RenderTarget& target,
                                                             D2D1_COLOR_F ink) {

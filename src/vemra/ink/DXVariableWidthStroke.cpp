@@ -41,19 +41,19 @@ std::optional<std::array<D2D_POINT_2F, 4>> SegmentQuad(THICK_POINT_2F a, THICK_P
 }
 
 std::uint32_t DXVariableWidthStroke::Draw(ID2D1RenderTarget& target, std::uint32_t fromPoint) {
-  return DrawFrom(target, fromPoint, color);
+  return DrawFrom(target, fromPoint, color).drawnPoints;
 }
 
 DXInkObject::MaskResult DXVariableWidthStroke::DrawMask(ID2D1RenderTarget& target,
                                                         std::uint32_t fromPoint) {
-  return {DrawFrom(target, fromPoint, MaskColor), color};
+  return DrawFrom(target, fromPoint, MaskColor);
 }
 
-std::uint32_t DXVariableWidthStroke::DrawFrom(ID2D1RenderTarget& target, std::uint32_t fromPoint,
-                                              D2D1_COLOR_F ink) {
+DXInkObject::MaskResult DXVariableWidthStroke::DrawFrom(ID2D1RenderTarget& target,
+                                                        std::uint32_t fromPoint, D2D1_COLOR_F ink) {
   const std::lock_guard guard(lock);
   const auto [points, drawnPoints] = RemainderFrom(fromPoint);
-  if (!resources->IsReady() || points.empty()) return fromPoint;
+  if (!resources->IsReady() || points.empty()) return {fromPoint, color};
 
   const auto brush = PrepareBrush(target, ink);
   for (std::size_t i = 0; i + 1 < points.size(); ++i) {
@@ -69,7 +69,9 @@ std::uint32_t DXVariableWidthStroke::DrawFrom(ID2D1RenderTarget& target, std::ui
   for (const auto& [x, y, width] : std::span(points).subspan(fromPoint == 0 ? 0 : 1)) {
     target.FillEllipse({{x, y}, width * 0.5F, width * 0.5F}, *brush);
   }
-  return drawnPoints;
+  return {drawnPoints, color, DiscBounds(std::span(points), [](const THICK_POINT_2F& point) {
+            return std::abs(point.width) / 2;
+          })};
 }
 
 }  // namespace VemraDX

@@ -28,7 +28,8 @@ class DXVariableWidthStroke final : public DXStroke<VariableWidthStroke, THICK_P
   MaskResult DrawMask(ID2D1RenderTarget& target, std::uint32_t fromPoint) override;
 
  private:
-  std::uint32_t DrawFrom(ID2D1RenderTarget& target, std::uint32_t fromPoint, D2D1_COLOR_F ink);
+  /// Answers in the colour of the stroke, whatever `ink` is.
+  MaskResult DrawFrom(ID2D1RenderTarget& target, std::uint32_t fromPoint, D2D1_COLOR_F ink);
 
   bool created = false;
 };

@@ -170,11 +170,29 @@ bool RunLengthDataIsWhole(Bytes data, unsigned bitsPerPixel, std::uint64_t width
   return at <= data.size() && hasEveryRow();
 }
 
+// Whether the pixels of uncompressed rows, each padded to whole 32-bit words, end within the file.
+bool UncompressedRowsAreWhole(const ImageFile& file, std::uint64_t dataAt, std::uint64_t width,
+                              std::uint64_t bitsPerPixel, std::uint64_t rows) {
+  const std::uint64_t rowBits = width * bitsPerPixel;
+  const double end = static_cast<double>(dataAt) +
+                     static_cast<double>((rowBits + 31) / 32 * 4) * static_cast<double>(rows);
+  return end <= static_cast<double>(file.bytes.size());
+}
+
 bool InspectBmp(ImageFile& file) {
   constexpr unsigned RunLength8 = 1;
   constexpr unsigned RunLength4 = 2;
+  constexpr unsigned CoreHeaderSize = 12;
   const Numbers numbers{file.bytes, false};
-  const bool hasCompressionField = numbers.At(14, 4) >= 40;
+  const std::uint32_t headerSize = numbers.At(14, 4);
+  if (headerSize == CoreHeaderSize) {
+    // The oldest header: 16-bit sides, a height whose sign gives the order of the rows, and
+    // never any compression. Its declared length is as unreliable as in the others.
+    const std::int64_t rows = std::abs(std::int64_t{static_cast<std::int16_t>(numbers.At(20, 2))});
+    return UncompressedRowsAreWhole(file, numbers.At(10, 4), numbers.At(18, 2), numbers.At(24, 2),
+                                    static_cast<std::uint64_t>(rows));
+  }
+  const bool hasCompressionField = headerSize >= 40;
   const unsigned compression = numbers.At(30, 4);
   const std::int64_t rows = std::abs(std::int64_t{static_cast<std::int32_t>(numbers.At(22, 4))});
   const bool isLengthWhole = numbers.At(2, 4) <= file.bytes.size();
@@ -195,9 +213,8 @@ bool InspectBmp(ImageFile& file) {
   const bool isUncompressed = hasCompressionField && compression % 3 == 0;
   if (!isUncompressed) return isLengthWhole;
   // The declared length is often wrong or 0, and here the true one can be worked out.
-  const std::uint64_t rowBits = std::uint64_t{numbers.At(18, 4)} * numbers.At(28, 2);
-  const double end = numbers.At(10, 4) + static_cast<double>((rowBits + 31) / 32 * 4) * rows;
-  return end <= static_cast<double>(file.bytes.size());
+  return UncompressedRowsAreWhole(file, numbers.At(10, 4), numbers.At(18, 4), numbers.At(28, 2),
+                                  static_cast<std::uint64_t>(rows));
 }
 
 bool InspectGif(ImageFile& file) {
