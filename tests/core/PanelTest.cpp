@@ -215,6 +215,23 @@ TEST_F(Panel, OtherFailuresEndTheLoopUntilItIsStartedAgain) {
   }
 }
 
+// The host hears of a layer that cannot be made once, at the call where it first failed; a later
+// call that meets the same layer failing again raises nothing for it.
+TEST_F(Panel, ALayerThatKeepsFailingIsRaisedOnce) {
+  Start();
+  const auto b = Make("b", Green);
+  b->failing = RecordingLayer::Create;
+  EXPECT_RAISES(E_FAIL, panel->AddLayer(b));
+  EXPECT_NO_THROW(panel->VideoSupporting(true));
+  EXPECT_NO_THROW(panel->VideoSupporting(false));
+  Recolour(Blue);
+  EXPECT_TRUE(RunUntil([&] { return Shows(Blue); }));
+  b->failing = RecordingLayer::None;
+  panel->VideoSupporting(true);
+  b->failing = RecordingLayer::Create;
+  EXPECT_RAISES(E_FAIL, panel->VideoSupporting(false));
+}
+
 TEST_F(Panel, ACollapseDropsTheDeviceAlsoWhenALayerFailsToRelease) {
   Start();
   a->failing = RecordingLayer::Release;

@@ -163,6 +163,30 @@ TEST_F(ImageRenderer, RecoversFromAFailedResizeAndFromDeviceLoss) {
   EXPECT_EQ(Picture::Of(*renderer).CountPixels(Green), 20);
 }
 
+// A render tries again a layer that could not be made, so that a passing failure does not keep it
+// out of every later picture. The host hears of a failure once, where it happened.
+TEST_F(ImageRenderer, ARenderMakesAFailedLayerAgain) {
+  AddBand(Blue, 16);
+  layer->failing = RecordingLayer::Create;
+  layer->failuresLeft = 1;
+  EXPECT_RAISES(E_FAIL, renderer->AddLayer(layer));
+  EXPECT_EQ(Picture::Of(*renderer).CountPixels(Green), 32 * 32);
+
+  layer->failing = RecordingLayer::Ensure;
+  layer->failuresLeft = 1;
+  EXPECT_RAISES(E_FAIL, renderer->Resize(4, 4));
+  EXPECT_EQ(Picture::Of(*renderer).CountPixels(Green), 16);
+
+  const auto failing = std::make_shared<RecordingLayer>(transit, Red, "b", log);
+  failing->failing = RecordingLayer::Create;
+  failing->failure = E_ACCESSDENIED;
+  EXPECT_RAISES(E_ACCESSDENIED, renderer->AddLayer(failing));
+  EXPECT_EQ(Picture::Of(*renderer).CountPixels(Green), 16);
+  EXPECT_EQ(Picture::Of(*renderer).CountPixels(Green), 16);
+  failing->failing = RecordingLayer::None;
+  EXPECT_EQ(Picture::Of(*renderer).CountPixels(Red), 16);
+}
+
 TEST_F(ImageRenderer, CopiesRowsWithAnyStrideAndNeverPastTheBuffer) {
   AddBand(Blue, 1);
   const auto buffer = std::make_shared<IBuffer>(32 * 130);

@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "ink/InkSupport.h"
+#include "support/RecordingLayer.h"
 #include "support/TestPanel.h"
 #include "vemra/platform/base/Faults.h"
 
@@ -201,7 +202,7 @@ TEST(InstantInk, FitsItsViewportAndLayersItsDataSet) {
 
   content.clearBase = true;
   EXPECT_EQ(Rendered(DataSet(content), viewport).CountPixels(Red), 0);
-  EXPECT_RAISES(E_FAIL, Rendered(DataSet({.canvas = {-1, -1}})));
+  EXPECT_RAISES(E_INVALIDARG, Rendered(DataSet({.canvas = {-1, -1}})));
   EXPECT_RAISES(E_ACCESSDENIED, Rendered(DataSet({.failAfterObjects = true})));
   EXPECT_RAISES(E_INVALIDARG, Rendered(nullptr));
 }
@@ -220,6 +221,27 @@ TEST(InstantInk, WildStoredValuesAreKeptAndHideNoOtherStroke) {
                      Line(Black, {{9, 9}, {20, 9}}, wild * 1e3F), Line(Blue, {{1100, 600}}, 90)}}));
     EXPECT_EQ(picture.At(52, 78), Red) << wild;
     EXPECT_EQ(picture.At(143, 78), Blue) << wild;
+  }
+}
+
+// Ink that has no room on the target draws nothing, and keeps the other layers of its panel on the
+// screen. A fixed data set without a canvas is refused when the layer is made.
+TEST(InkOnAPanel, InkWithoutRoomHoldsBackNoOtherLayer) {
+  EXPECT_RAISES(E_INVALIDARG, DXInstantInkLayer::CreateInstance(
+                                  DXImageRenderer::CreateInstance(4, 4)->GetResourceTransit(),
+                                  DataSet({.canvas = {-1, 10}}), 0, 0, 10, 10));
+  for (const Size base : {Size{0, 0}, Size{100, 0}}) {
+    TestPanel view;
+    TestInk flat(view.transit, DXViewportOrder::CreateInstance(base));
+    flat.ink->LoadDataSet(DataSet({.objects = {Line(Red, {{400, 400}}, 200)}}));
+    view.panel->AddLayer(flat.ink);
+    const auto above = std::make_shared<RecordingLayer>(view.transit, Blue);
+    view.panel->AddLayer(above);
+    view.Load();
+    EXPECT_TRUE(view.RunUntil([&] {
+      return view.ShowsAFrame() && view.Shown().CountPixels(Blue) == 200 * 100;
+    })) << base.Width
+        << " x " << base.Height;
   }
 }
 

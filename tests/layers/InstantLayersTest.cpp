@@ -217,12 +217,12 @@ TEST(InstantImageLayer, NeedsItsBitmapButNotItsBackground) {
   for (const Call call : {Call::CreateBitmap, Call::CreateBrush}) {
     renderer->ClearLayers();
     {
-      const platform::testing::Fault fault(call, E_OUTOFMEMORY);
+      const platform::testing::Fault fault(call, E_OUTOFMEMORY, 2);
       EXPECT_RAISES(E_OUTOFMEMORY, renderer->AddLayer(layer));
+      // It draws nothing, keeps the renderer from nothing, and is not reported again,
+      EXPECT_EQ(Picture::Of(*renderer).BoundsOfContent(), Rect{});
     }
-    // It draws nothing, and keeps the renderer from nothing, until it is made again.
-    EXPECT_EQ(Picture::Of(*renderer).BoundsOfContent(), Rect{});
-    renderer->Resize(4, 1);
+    // until a render makes it again.
     EXPECT_EQ(Picture::Of(*renderer).BoundsOfContent(), (Rect{0, 0, 4, 1}));
     EXPECT_FALSE(layer->IsDirty(0));
   }

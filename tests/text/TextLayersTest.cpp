@@ -188,18 +188,18 @@ TEST_F(InstantTextFailure, AFailedLayoutIsTriedAgain) {
   EXPECT_TRUE(LooksLike(second, Drawn({L"new"})));
 }
 
-// The layer is reported whenever it is made again, and still keeps no other layer from being made.
+// The layer is reported once, where it was refused, and keeps no other layer from being made.
 TEST_F(InstantTextFailure, ANewTargetMakesTheLayersAboveItAllTheSame) {
   EXPECT_RAISES(E_INVALIDARG, renderer->AddLayer(InstantLayer(transit, {.fontSize = 0})));
   renderer->AddLayer(InstantLayer(transit, {}));
   const Picture expected = Drawn({});
   ASSERT_TRUE(LooksLike(Shown(), expected));
 
-  EXPECT_RAISES(E_INVALIDARG, renderer->Resize(0, 10));
-  EXPECT_RAISES(E_INVALIDARG, renderer->Resize(400, 200));
+  EXPECT_RAISES(E_INVALIDARG, renderer->Resize(0, 10));  // The renderer's own failure.
+  EXPECT_NO_THROW(renderer->Resize(400, 200));
   EXPECT_TRUE(LooksLike(Shown(), expected));
   const Fault lost(Call::CreateRenderTarget, DXGI_ERROR_DEVICE_REMOVED);
-  EXPECT_RAISES(E_INVALIDARG, renderer->Resize(400, 200));
+  EXPECT_NO_THROW(renderer->Resize(400, 200));
   EXPECT_TRUE(LooksLike(Shown(), expected));
 }
 

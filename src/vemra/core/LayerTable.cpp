@@ -13,13 +13,20 @@ std::int32_t LayerTable::IndexOf(const Guid& id) const {
 bool LayerTable::Attempt(Entry& entry, void (IDXLayer::*operation)()) {
   try {
     std::invoke(operation, *entry.layer);
-    // A mended layer is drawn again.
+    // A mended layer is drawn again. A release makes nothing, so it does not show that the cause
+    // of what the host heard of has gone.
     if (std::exchange(entry.failure, nullptr)) redraw = true;
+    if (operation != &IDXLayer::ReleaseDeviceResources) entry.reported = false;
     return false;
   } catch (...) {
     entry.failure = std::current_exception();
     return true;
   }
+}
+
+void LayerTable::Raise(Entry& entry) {
+  entry.reported = true;
+  std::rethrow_exception(entry.failure);
 }
 
 Guid LayerTable::Add(std::shared_ptr<IDXLayer> layer) {
@@ -29,7 +36,7 @@ Guid LayerTable::Add(std::shared_ptr<IDXLayer> layer) {
   layerOrder.push_back(id);
   ++count;
   redraw = true;
-  if (Attempt(added, &IDXLayer::CreateDeviceResources)) std::rethrow_exception(added.failure);
+  if (Attempt(added, &IDXLayer::CreateDeviceResources)) Raise(added);
   return id;
 }
 
@@ -39,9 +46,10 @@ std::shared_ptr<IDXLayer> LayerTable::Replace(const Guid& id, std::shared_ptr<ID
   if (found == layers.end()) throw Exception(E_INVALIDARG, "There is no layer with this Guid");
   Entry& entry = found->second;
   redraw = true;
-  if (Attempt(entry, &IDXLayer::ReleaseDeviceResources)) std::rethrow_exception(entry.failure);
+  if (Attempt(entry, &IDXLayer::ReleaseDeviceResources)) Raise(entry);
   auto old = std::exchange(entry.layer, std::move(layer));
-  if (Attempt(entry, &IDXLayer::CreateDeviceResources)) std::rethrow_exception(entry.failure);
+  entry.reported = false;
+  if (Attempt(entry, &IDXLayer::CreateDeviceResources)) Raise(entry);
   return old;
 }
 
@@ -78,6 +86,7 @@ void LayerTable::Sweep(void (IDXLayer::*operation)(), bool remakeFailed) {
     Entry& entry = layers.at(id);
     const auto attempted =
         remakeFailed && entry.failure ? &IDXLayer::CreateDeviceResources : operation;
+    if (attempted == nullptr) continue;
     if (Attempt(entry, attempted) && std::ranges::find(newlyFailed, id) == newlyFailed.end()) {
       newlyFailed.push_back(id);
     }
@@ -96,12 +105,18 @@ void LayerTable::EnsureAll() {
   Sweep(&IDXLayer::EnsureDeviceResources, true);
 }
 
+void LayerTable::RemakeFailed() {
+  Sweep(nullptr, true);
+}
+
 std::exception_ptr LayerTable::TakeNewFailure() {
   const std::vector<Guid> noted = std::exchange(newlyFailed, {});
   for (const Guid& id : noted) {
     // A layer that a later sweep of the same work mended has nothing to report.
     const auto found = layers.find(id);
-    if (found != layers.end() && found->second.failure) return found->second.failure;
+    if (found == layers.end() || !found->second.failure || found->second.reported) continue;
+    found->second.reported = true;
+    return found->second.failure;
   }
   return nullptr;
 }

@@ -43,9 +43,12 @@ class LayerTable {
   void ReleaseAll();
   void CreateAll();
   void EnsureAll();
+  /// Makes anew only the failed layers, for a holder that is about to draw on its host's call.
+  void RemakeFailed();
 
   /// The failure of the first layer that the sweeps since the last call left failed, or null.
   /// A holder whose host caused the sweeps raises it; one whose display caused them drops it.
+  /// A layer that has failed ever since the host heard of it is not reported again.
   [[nodiscard]] std::exception_ptr TakeNewFailure();
 
   /// Asks every layer, also when the answer is already known, so that all of them see the time.
@@ -63,10 +66,14 @@ class LayerTable {
     std::shared_ptr<IDXLayer> layer;
     /// What its last device operation raised; null while it works.
     std::exception_ptr failure;
+    /// The host has heard of this failure, and is not told again until the layer has been made.
+    bool reported = false;
   };
 
   /// Calls `operation` on the entry and notes how it went. Answers whether it raised.
   bool Attempt(Entry& entry, void (IDXLayer::*operation)());
+  /// Raises the entry's failure to the host.
+  [[noreturn]] static void Raise(Entry& entry);
   void Sweep(void (IDXLayer::*operation)(), bool remakeFailed);
   bool& redraw;
   std::map<Guid, Entry> layers;

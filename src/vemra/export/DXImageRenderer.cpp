@@ -38,7 +38,7 @@ void DXImageRenderer::Resize(std::uint32_t width, std::uint32_t height) {
   } else {
     layers.EnsureAll();
   }
-  // Every layer has been called; one that could not be made draws nothing until the next resize.
+  // Every layer has been called; one that could not be made is tried again by the next render.
   if (const auto failure = layers.TakeNewFailure()) std::rethrow_exception(failure);
 }
 
@@ -55,6 +55,11 @@ std::shared_ptr<DXResourceTransit> DXImageRenderer::GetResourceTransit() const {
 std::shared_ptr<const IWICBitmap> DXImageRenderer::Render(double seconds) {
   // Before any layer hears of it: a layer that goes by the time would take it as its clock.
   (void)ValidSeconds(seconds);
+  // A layer that could not be made is tried again, so that a passing failure costs it one picture
+  // at most. One that fails where the host has not yet heard of it is raised.
+  (void)layers.TakeNewFailure();
+  layers.RemakeFailed();
+  if (const auto failure = layers.TakeNewFailure()) std::rethrow_exception(failure);
   auto bitmap = resources->Bitmap();
   if (layers.IsAnyDirty(seconds) || needsRedraw) {
     if (!layers.Update({})) throw Exception(E_FAIL, "A layer is not ready to be rendered");

@@ -115,7 +115,10 @@ bool DXInkLayer::IsDirty(double) {
 bool DXInkLayer::Update(DXDrawParams params) {
   const std::lock_guard guard(lock);
   changeCounter.TakeSnapshot();
-  if (!created || !resources->IsReady() || !viewportOrder->HasSize() || !HasCanvas()) return false;
+  if (!created || !resources->IsReady() || !HasCanvas()) return false;
+  // A base size without area leaves the ink no room on the target, now and for good: there is
+  // nothing to draw, and nothing to wait for.
+  if (!viewportOrder->HasSize()) return true;
   NoteView(params);
 
   const bool hasInk = UsesBaseCache() ? RefreshInk(baseCache, {}) : RefreshInk(viewCache, params);
@@ -199,6 +202,10 @@ void DXInkLayer::Draw() {
   if (!created || !resources->IsReady()) return;
   suspendDrawn = suspendRequested;
   if (suspendDrawn) return;
+  if (!viewportOrder->HasSize()) {
+    changeCounter.Apply();
+    return;
+  }
 
   ID2D1DeviceContext& context = resources->GetDeviceContext();
   const ScopeExit antialias([&] { context.SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE); });

@@ -12,7 +12,10 @@ std::shared_ptr<DXInstantInkLayer> DXInstantInkLayer::CreateInstance(
 
 DXInstantInkLayer::DXInstantInkLayer(Key, const std::shared_ptr<DXResourceTransit>& transit,
                                      const IInkObjectDataSet& dataSet, Rect viewport)
-    : resources(ResourcesOf(transit)), viewport(viewport), canvasSize(dataSet.CanvasSize()) {
+    : resources(ResourcesOf(transit)), viewport(viewport) {
+  if (dataSet.CanvasSize().Width < 0) {
+    throw Exception(E_INVALIDARG, "An ink data set without a canvas cannot be shown");
+  }
   if (!dataSet.ClearBaseObjects()) Fill(baseObjects, dataSet.BaseObjects());
   Fill(objects, dataSet.Objects());
   for (const Guid& id : Items(dataSet.RemovedIds())) objects.Remove(id);
@@ -62,7 +65,7 @@ bool DXInstantInkLayer::IsDirty(double) {
 bool DXInstantInkLayer::Update(DXDrawParams params) {
   const std::lock_guard guard(lock);
   changeCounter.TakeSnapshot();
-  if (!resources->IsReady() || !created || canvasSize.Width < 0) return false;
+  if (!resources->IsReady() || !created) return false;
   if (params.flag != drawParams.flag || AreDifferent(params, drawParams)) cache.BumpCacheVersion();
   drawParams = params;
 

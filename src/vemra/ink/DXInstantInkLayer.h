@@ -9,7 +9,8 @@
 namespace VemraDX {
 
 /// Shows the ink that a data set held at construction. It is drawn once into a bitmap, and again
-/// only when the view or the target changes. A canvas of negative width is never ready.
+/// only when the view or the target changes. A data set without a canvas (one of negative width)
+/// is refused: its ink could never be drawn, and the layer would hold back every pass of a panel.
 class DXInstantInkLayer final : public Object, public IDXLayer {
  public:
   static constexpr std::wstring_view RuntimeClassName = L"VemraDX.DXInstantInkLayer";
@@ -39,7 +40,6 @@ class DXInstantInkLayer final : public Object, public IDXLayer {
   const std::shared_ptr<IDXResources> resources;
   const Rect viewport;
   DXDrawParams drawParams;
-  const Size canvasSize;
   DXInkObjectMap baseObjects;
   DXInkObjectMap objects;
   DXInkCache cache;
