@@ -87,10 +87,7 @@ const DependencyProperty<Point>& DXVSyncPanel::TransformOriginProperty() {
 void DXVSyncPanel::OnVideoSupportingChanged() {
   if (!IsVisible()) return;
   const std::lock_guard guard(frameLock);
-  if (!isLoaded) return;
-  (void)layers.TakeNewFailure();
-  CreateSwapChainAndStart();
-  if (const auto failure = layers.TakeNewFailure()) std::rethrow_exception(failure);
+  if (isLoaded) layers.SweepForHost([this] { CreateSwapChainAndStart(); });
 }
 
 void DXVSyncPanel::OnTransitionPointChanged() {

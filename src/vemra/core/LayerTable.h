@@ -4,6 +4,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "vemra/core/IDXLayer.h"
@@ -50,6 +51,15 @@ class LayerTable {
   /// A holder whose host caused the sweeps raises it; one whose display caused them drops it.
   /// A layer that has failed ever since the host heard of it is not reported again.
   [[nodiscard]] std::exception_ptr TakeNewFailure();
+
+  /// Runs the sweeps of one host call, then raises the first failure that they left and that the
+  /// host has not heard of.
+  template <class Work>
+  void SweepForHost(Work&& work) {
+    (void)TakeNewFailure();
+    std::forward<Work>(work)();
+    if (const auto failure = TakeNewFailure()) std::rethrow_exception(failure);
+  }
 
   /// Asks every layer, also when the answer is already known, so that all of them see the time.
   bool IsAnyDirty(double seconds) const;

@@ -30,16 +30,16 @@ DXImageRenderer::~DXImageRenderer() {
 
 void DXImageRenderer::Resize(std::uint32_t width, std::uint32_t height) {
   needsRedraw = true;
-  (void)layers.TakeNewFailure();
-  // A layer that was added or changed while there was no target has built nothing.
-  const bool hadTarget = resources->IsReady();
-  if (!hadTarget || IsDeviceLost(resources->CreateTarget(width, height), CannotCreateTarget)) {
-    RecreateRendererResources(width, height);
-  } else {
-    layers.EnsureAll();
-  }
-  // Every layer has been called; one that could not be made is tried again by the next render.
-  if (const auto failure = layers.TakeNewFailure()) std::rethrow_exception(failure);
+  // Every layer is called; one that could not be made is tried again by the next render.
+  layers.SweepForHost([&] {
+    // A layer that was added or changed while there was no target has built nothing.
+    const bool hadTarget = resources->IsReady();
+    if (!hadTarget || IsDeviceLost(resources->CreateTarget(width, height), CannotCreateTarget)) {
+      RecreateRendererResources(width, height);
+    } else {
+      layers.EnsureAll();
+    }
+  });
 }
 
 void DXImageRenderer::RecreateRendererResources(std::uint32_t width, std::uint32_t height) {
@@ -57,9 +57,7 @@ std::shared_ptr<const IWICBitmap> DXImageRenderer::Render(double seconds) {
   (void)ValidSeconds(seconds);
   // A layer that could not be made is tried again, so that a passing failure costs it one picture
   // at most. One that fails where the host has not yet heard of it is raised.
-  (void)layers.TakeNewFailure();
-  layers.RemakeFailed();
-  if (const auto failure = layers.TakeNewFailure()) std::rethrow_exception(failure);
+  layers.SweepForHost([this] { layers.RemakeFailed(); });
   auto bitmap = resources->Bitmap();
   if (layers.IsAnyDirty(seconds) || needsRedraw) {
     if (!layers.Update({})) throw Exception(E_FAIL, "A layer is not ready to be rendered");
