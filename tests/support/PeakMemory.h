@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+namespace VemraDX::test {
+
+/// How far the resident memory of this process rises while it lives, so that a test can see what
+/// one call costs. Each test runs in a process of its own, so the peak is that test's alone.
+/// Making one resets the kernel's high-water mark to what the process holds now.
+class PeakMemory {
+ public:
+  PeakMemory();
+  /// The highest resident size reached since construction, less the size at construction.
+  [[nodiscard]] std::int64_t GrowthBytes() const;
+  [[nodiscard]] double GrowthMegabytes() const { return GrowthBytes() / (1024.0 * 1024.0); }
+
+ private:
+  std::int64_t start;
+};
+
+}  // namespace VemraDX::test
