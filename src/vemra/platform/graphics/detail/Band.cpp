@@ -1,5 +1,7 @@
 #include "vemra/platform/graphics/detail/Band.h"
 
+#include <algorithm>
+
 namespace VemraDX::platform::detail {
 namespace {
 
@@ -104,6 +106,16 @@ void Draw(cairo_t* cairo, const Command&, const Painter& painter) {
   cairo_restore(cairo);
 }
 
+// With the command's matrix, blend and colour. The clip is the context's own.
+void Paint(cairo_t* cairo, const Command& command, cairo_operator_t blend) {
+  cairo_set_matrix(cairo, &command.matrix);
+  cairo_set_operator(cairo, blend);
+  cairo_set_antialias(cairo, command.antialias);
+  const D2D1_COLOR_F& color = command.color;
+  cairo_set_source_rgba(cairo, color.r, color.g, color.b, color.a);
+  std::visit([&](const auto& shape) { Draw(cairo, command, shape); }, command.shape);
+}
+
 class Band {
  public:
   Band(PixelBuffer& target, int top, int bottom)
@@ -113,13 +125,10 @@ class Band {
     if (command.bounds.Intersection(rows).IsEmpty()) return;
     // An error sticks to Cairo's context and surface, and would swallow all later commands.
     if (!cairo || cairo_status(cairo.get()) != CAIRO_STATUS_SUCCESS) Open();
+    if (command.blend == D2D1_PRIMITIVE_BLEND_MAX) return KeepMaximum(command);
     SetClip(command.clip.Intersection(rows));
-    cairo_set_matrix(cairo.get(), &command.matrix);
-    cairo_set_operator(cairo.get(), command.blend);
-    cairo_set_antialias(cairo.get(), command.antialias);
-    const D2D1_COLOR_F& color = command.color;
-    cairo_set_source_rgba(cairo.get(), color.r, color.g, color.b, color.a);
-    std::visit([&](const auto& shape) { Draw(cairo.get(), command, shape); }, command.shape);
+    Paint(cairo.get(), command,
+          command.blend == D2D1_PRIMITIVE_BLEND_COPY ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
   }
 
  private:
@@ -128,6 +137,32 @@ class Band {
     cairo_surface_set_device_offset(surface.get(), 0, -rows.top);
     cairo.reset(cairo_create(surface.get()));
     clip = rows;
+  }
+
+  // Cairo has no operator that keeps the larger value, so the shape is drawn by itself first, over
+  // the pixels that it may touch in this band, and then merged.
+  void KeepMaximum(const Command& command) {
+    const PixelBox area = command.bounds.Intersection(command.clip).Intersection(rows);
+    if (area.IsEmpty()) return;
+    const Surface alone(
+        cairo_image_surface_create(CairoFormat(target.Format()), area.Width(), area.Height()));
+    cairo_surface_set_device_offset(alone.get(), -area.left, -area.top);
+    const Context drawing(cairo_create(alone.get()));
+    Paint(drawing.get(), command, CAIRO_OPERATOR_OVER);
+    cairo_surface_flush(alone.get());
+    if (cairo_status(drawing.get()) != CAIRO_STATUS_SUCCESS) return;
+
+    cairo_surface_t* const surface = cairo_get_target(cairo.get());
+    cairo_surface_flush(surface);
+    const std::uint8_t* from = cairo_image_surface_get_data(alone.get());
+    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(alone.get()));
+    const std::size_t bytes = area.Width() * target.BytesPerPixel();
+    for (int y = area.top; y < area.bottom; ++y, from += stride) {
+      std::uint8_t* const to = target.Row(y) + area.left * target.BytesPerPixel();
+      std::transform(to, to + bytes, from, to,
+                     [](std::uint8_t a, std::uint8_t b) { return std::max(a, b); });
+    }
+    cairo_surface_mark_dirty(surface);
   }
 
   void SetClip(const PixelBox& box) {
