@@ -1,5 +1,6 @@
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "Comparison.h"
 #include "support/Picture.h"
@@ -36,22 +37,29 @@ D2D_POINT_2F Sweeping(int i) {
 
 // A full-HD replay of one long trail, under a layer that asks for a redraw in every pass.
 struct Replay {
-  Replay(int count, const Path& path) {
+  Replay(int count, Path path) : path(std::move(path)) {
     renderer->AddLayer(busy);
     renderer->AddLayer(player);
     busy->alwaysDirty = true;
     busy->part = {0, 0, 0.01, 0.01};
-    for (int i = 0; i < count; ++i) {
-      const D2D_POINT_2F at = path(i);
-      player->AddPoint({L"presenter", DXTrajectoryPointKind::Trail, at.x, at.y, 0, 1e6, Ink, 5});
-    }
+    for (int i = 0; i < count; ++i) AddPoint();
     // A pass takes in at most 101 of them.
     for (int passes = count / 101 + 2; passes > 0; --passes) NextPass();
+  }
+
+  void AddPoint() {
+    const D2D_POINT_2F at = path(added++);
+    player->AddPoint({L"presenter", DXTrajectoryPointKind::Trail, at.x, at.y, 0, 1e6, Ink, 5});
   }
 
   double NextPass() {
     time += 1.0 / 60;
     return Seconds([&] { renderer->Render(time); });
+  }
+
+  double NextPassWithAPoint() {
+    AddPoint();
+    return NextPass();
   }
 
   // Those of the trail: all but the background and the busy layer's corner.
@@ -67,26 +75,55 @@ struct Replay {
       std::make_shared<RecordingLayer>(renderer->GetResourceTransit(), Black);
   const std::shared_ptr<DXTrajectoryPointerPlayer> player =
       DXTrajectoryPointerPlayer::CreateInstance(renderer->GetResourceTransit(), 0);
+  const Path path;
+  int added = 0;
   double time = 0;
 };
 
+// The seconds of a pass over a trail of 40,000 points and over one of 1,000, taking turns at going
+// first.
+std::function<std::pair<double, double>()> PassesOver(const Path& path, double (Replay::*pass)()) {
+  const auto longTrail = std::make_shared<Replay>(40'000, path);
+  const auto shortTrail = std::make_shared<Replay>(1'000, path);
+  return [=, first = false]() mutable -> std::pair<double, double> {
+    first = !first;
+    if (first) {
+      const double longSeconds = ((*longTrail).*pass)();
+      return {longSeconds, ((*shortTrail).*pass)()};
+    }
+    const double shortSeconds = ((*shortTrail).*pass)();
+    return {((*longTrail).*pass)(), shortSeconds};
+  };
+}
+
 // A pass with no new points, over a long trail and over a short one in the same place.
 Trial StillPass() {
-  const auto longTrail = std::make_shared<Replay>(40'000, Circling);
-  const auto shortTrail = std::make_shared<Replay>(1'000, Circling);
-  return [=] { return Sample{longTrail->NextPass(), shortTrail->NextPass()}; };
+  return [passes = PassesOver(Circling, &Replay::NextPass)] {
+    const auto [longSeconds, shortSeconds] = passes();
+    return Sample{longSeconds, shortSeconds};
+  };
+}
+
+// The same with one new point.
+Trial PointPass() {
+  return [passes = PassesOver(Circling, &Replay::NextPassWithAPoint)] {
+    const auto [longSeconds, shortSeconds] = passes();
+    return Sample{longSeconds, shortSeconds};
+  };
 }
 
 // How much dearer such a pass is for a long trail, over how much more it covers.
 Trial MovingPass() {
-  const auto longTrail = std::make_shared<Replay>(40'000, Sweeping);
-  const auto shortTrail = std::make_shared<Replay>(1'000, Sweeping);
-  const double growth =
-      static_cast<double>(longTrail->CoveredPixels()) / shortTrail->CoveredPixels();
-  return [=] { return Sample{longTrail->NextPass() / shortTrail->NextPass(), growth}; };
+  const double growth = static_cast<double>(Replay(40'000, Sweeping).CoveredPixels()) /
+                        Replay(1'000, Sweeping).CoveredPixels();
+  return [passes = PassesOver(Sweeping, &Replay::NextPass), growth] {
+    const auto [longSeconds, shortSeconds] = passes();
+    return Sample{longSeconds / shortSeconds, growth};
+  };
 }
 
 const Comparison stillPass("trail_pass", 1.5, 41, StillPass);
+const Comparison pointPass("trail_point", 1.5, 41, PointPass);
 const Comparison movingPass("trail_pass_moving", 1, 41, MovingPass);
 
 }  // namespace
