@@ -425,6 +425,11 @@ TEST(TrajectoryTrail, FollowsTheLayerBelowAndTheTargetsSize) {
   EXPECT_TRUE(LooksLike(scene.Shown(), scene.Capsules(), 12));
   scene.renderer->Resize(500, 700);
   EXPECT_TRUE(LooksLike(scene.Shown(), scene.Capsules(), 12));
+
+  const Matrix3x2F zoom = scene.placing->Matrix();
+  scene.placing->MoveTo({NAN, 0, 0, NAN, 0, 0});
+  EXPECT_EQ(scene.Shown().CountPixels(Transparent), 500 * 700);
+  scene.placing->MoveTo(zoom);
   scribble(20);
   EXPECT_TRUE(LooksLikeCapsules(scene.Shown(), scene));
 }

@@ -33,6 +33,8 @@ void TrailCoverage::Show(ID2D1DeviceContext& context, const ID2D1Geometry& whole
   const auto& target = context.GetBitmap();
   const Placement where{context.GetTransform(), context.GetDpi(),
                         target ? target->GetPixelSize() : SizeU{}};
+  // Nothing shows under such a transform, and one that is not a number never equals the last.
+  if (!where.transform.Inverted()) return;
   try {
     if (mask && where == placement) {
       AddPieces();

@@ -43,7 +43,7 @@ class TrajectoryMarks {
  private:
   struct Trail {
     DXTimedTrajectoryPoint latest;  ///< Gives the whole trail its colour and its life span.
-    /// The last `joined` points that the geometry already has (at most two), then the new ones.
+    /// The last `joined` points that the geometry already has (none, or two), then the new ones.
     std::vector<Disc> points;
     std::size_t joined = 0;
     std::shared_ptr<ID2D1Geometry> geometry;
