@@ -458,5 +458,28 @@ TEST(TrajectoryPlayerOnAPanel, TakesPointsFromAnyThreadOnceThePanelIsReady) {
   EXPECT_EQ(host.Shown().At(150, 50), Transparent);
 }
 
+// The loop rests while a trail stands still, and the trail follows a zoom of the layer below.
+TEST(TrajectoryPlayerOnAPanel, LetsTheLoopRestUnderAStillTrailAndFollowsAZoom) {
+  TestPanel host;
+  const auto log = std::make_shared<CallLog>();
+  const auto below = std::make_shared<RecordingLayer>(host.transit, Transparent, "below", log);
+  const auto player = DXTrajectoryPointerPlayer::CreateInstance(host.transit, 0);
+  host.panel->AddLayer(below);
+  host.panel->AddLayer(player);
+  host.Load();
+  for (const float x : {100.0F, 120.0F}) player->AddPoint({L"a", Trail, x, 50, 0, 1e6, Red, 5});
+  ASSERT_TRUE(host.RunUntil([&] { return host.Shown().At(110, 50) == Red; }));
+  EXPECT_EQ(host.Shown().At(110, 58), Transparent);
+
+  log->Take();
+  for (int i = 0; i < 3; ++i) host.Step();
+  EXPECT_EQ(log->Take().find("Draw"), std::string::npos);
+
+  host.panel->SetTransform(2, 2, 0, 0);
+  ASSERT_TRUE(host.RunUntil([&] { return host.Shown().At(130, 58) == Red; }));
+  EXPECT_EQ(host.Shown().At(145, 50), Red);
+  EXPECT_EQ(host.Shown().At(152, 50), Transparent);
+}
+
 }  // namespace
 }  // namespace VemraDX::test

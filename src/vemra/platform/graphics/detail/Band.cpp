@@ -1,6 +1,7 @@
 #include "vemra/platform/graphics/detail/Band.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace VemraDX::platform::detail {
 namespace {
@@ -139,26 +140,47 @@ class Band {
     clip = rows;
   }
 
-  // Cairo has no operator that keeps the larger value, so the shape is drawn by itself first, over
-  // the pixels that it may touch in this band, and then merged.
+  // Cairo has no operator that keeps the larger value, so the shape is drawn by itself first, into
+  // a group over the pixels that it may touch in this band, and then merged. A group needs no
+  // context of its own: Cairo's pool of them has fewer places than there may be bands.
   void KeepMaximum(const Command& command) {
     const PixelBox area = command.bounds.Intersection(command.clip).Intersection(rows);
     if (area.IsEmpty()) return;
-    const Surface alone(
-        cairo_image_surface_create(CairoFormat(target.Format()), area.Width(), area.Height()));
-    cairo_surface_set_device_offset(alone.get(), -area.left, -area.top);
-    const Context drawing(cairo_create(alone.get()));
-    Paint(drawing.get(), command, CAIRO_OPERATOR_OVER);
-    cairo_surface_flush(alone.get());
-    if (cairo_status(drawing.get()) != CAIRO_STATUS_SUCCESS) return;
+    cairo_t* const drawing = cairo.get();
+    cairo_surface_t* const surface = cairo_get_target(drawing);
+    SetClip(area);
+    cairo_push_group_with_content(drawing, cairo_surface_get_content(surface));
+    Paint(drawing, command, CAIRO_OPERATOR_OVER);
+    cairo_pattern_t* const group = cairo_pop_group(drawing);
+    // The context keeps the group, and lets it go with the next colour that it is given.
+    cairo_set_source(drawing, group);
+    cairo_pattern_destroy(group);
+    cairo_surface_t* alone = nullptr;
+    if (cairo_status(drawing) != CAIRO_STATUS_SUCCESS ||
+        cairo_pattern_get_surface(group, &alone) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(alone) != CAIRO_SURFACE_TYPE_IMAGE) {
+      return;
+    }
 
-    cairo_surface_t* const surface = cairo_get_target(cairo.get());
+    // In user space, which is the target's, the group is where the clip was.
+    double x = 0;
+    double y = 0;
+    cairo_surface_get_device_offset(alone, &x, &y);
+    const long left = area.left + std::lround(x);
+    const long top = area.top + std::lround(y);
+    if (left < 0 || top < 0 || left + area.Width() > cairo_image_surface_get_width(alone) ||
+        top + area.Height() > cairo_image_surface_get_height(alone)) {
+      return;
+    }
+    cairo_surface_flush(alone);
     cairo_surface_flush(surface);
-    const std::uint8_t* from = cairo_image_surface_get_data(alone.get());
-    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(alone.get()));
+    const std::size_t offset = area.left * target.BytesPerPixel();
     const std::size_t bytes = area.Width() * target.BytesPerPixel();
-    for (int y = area.top; y < area.bottom; ++y, from += stride) {
-      std::uint8_t* const to = target.Row(y) + area.left * target.BytesPerPixel();
+    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(alone));
+    const std::uint8_t* from =
+        cairo_image_surface_get_data(alone) + top * stride + left * target.BytesPerPixel();
+    for (int row = area.top; row < area.bottom; ++row, from += stride) {
+      std::uint8_t* const to = target.Row(row) + offset;
       std::transform(to, to + bytes, from, to,
                      [](std::uint8_t a, std::uint8_t b) { return std::max(a, b); });
     }
