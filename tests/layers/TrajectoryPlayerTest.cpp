@@ -6,11 +6,13 @@
 #include <random>
 #include <thread>
 
+#include "support/Expect.h"
 #include "support/RecordingLayer.h"
 #include "support/TestPanel.h"
 #include "vemra/export/DXImageRenderer.h"
 #include "vemra/layers/DXInstantColorLayer.h"
 #include "vemra/layers/TrajectoryShapes.h"
+#include "vemra/platform/base/Faults.h"
 #include "vemra/platform/imaging/IWICImagingFactory.h"
 
 namespace VemraDX::test {
@@ -314,6 +316,24 @@ TEST_F(TrajectoryPlayer, AStillTrailAsksForNoRedrawUntilItFadesYetShowsInEveryRe
   EXPECT_TRUE(IsNear(At(2.75).At(30, 50), {64, 64, 0, 0}));
   EXPECT_EQ(ReachAt(3.01), 0);
   EXPECT_FALSE(player->IsDirty(3.02));
+}
+
+// A failure to make or to draw the mask raises out of the pass, and the next one draws it anew.
+TEST_F(TrajectoryPlayer, ATrailIsDrawnWholeAgainAfterItsMaskFailed) {
+  Add({.kind = Trail, .x = 20});
+  Add({.kind = Trail, .x = 40});
+  {
+    const platform::testing::Fault fault(Call::CreateRenderTarget, E_OUTOFMEMORY);
+    EXPECT_RAISES(E_OUTOFMEMORY, renderer->Render(0));
+  }
+  EXPECT_EQ(ReachAt(0.01), 45);
+  Add({.kind = Trail, .x = 60});
+  {
+    const platform::testing::Fault fault(Call::EndDraw, E_OUTOFMEMORY);
+    EXPECT_RAISES(E_OUTOFMEMORY, renderer->Render(0.02));
+  }
+  EXPECT_EQ(ReachAt(0.03), 65);
+  EXPECT_EQ(At(0.04).BoundsOfContent(), (Rect{15, 45, 50, 10}));
 }
 
 TEST_F(TrajectoryPlayer, TrailsThatWouldEndWithinTwoSecondsOfTheNewestEndWithIt) {

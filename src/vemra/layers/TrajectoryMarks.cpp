@@ -152,7 +152,6 @@ void TrajectoryMarks::ExtendTrails(const ID2D1Factory& factory) {
 
 // However long a trail is, it is one fill of the pixels that it covers.
 void TrajectoryMarks::Draw(ID2D1DeviceContext& context) {
-  changed = false;
   const auto brush = context.CreateSolidColorBrush({});
   for (auto& [id, trail] : trails) {
     if (!trail.geometry) continue;
@@ -161,6 +160,8 @@ void TrajectoryMarks::Draw(ID2D1DeviceContext& context) {
   }
   for (const auto& [id, ripple] : ripples) DrawRipple(context, *brush, ripple, now);
   for (const auto& [id, list] : spots) DrawSpots(context, *brush, list, now);
+  // Not before: after a failure the next pass has to draw again.
+  changed = false;
 }
 
 }  // namespace VemraDX
