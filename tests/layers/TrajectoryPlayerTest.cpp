@@ -1,12 +1,19 @@
 #include "vemra/layers/DXTrajectoryPointerPlayer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <thread>
 
+#include "support/Expect.h"
+#include "support/RecordingLayer.h"
 #include "support/TestPanel.h"
 #include "vemra/export/DXImageRenderer.h"
 #include "vemra/layers/DXInstantColorLayer.h"
+#include "vemra/layers/TrajectoryShapes.h"
+#include "vemra/platform/base/Faults.h"
+#include "vemra/platform/imaging/IWICImagingFactory.h"
 
 namespace VemraDX::test {
 namespace {
@@ -43,6 +50,117 @@ class TrajectoryPlayer : public ::testing::Test {
   const std::shared_ptr<DXTrajectoryPointerPlayer> player =
       DXTrajectoryPointerPlayer::CreateInstance(renderer->GetResourceTransit(), 0);
 };
+
+// Leaves a transform for the layers above, as a layer that follows the view would.
+class Placing final : public IDXLayer {
+ public:
+  explicit Placing(const std::shared_ptr<DXResourceTransit>& transit)
+      : resources(ResourcesOf(transit)) {}
+
+  void MoveTo(const Matrix3x2F& to) {
+    matrix = to;
+    moved = true;
+  }
+  const Matrix3x2F& Matrix() const { return matrix; }
+
+  void ReleaseDeviceResources() override {}
+  void CreateDeviceResources() override {}
+  void EnsureDeviceResources() override {}
+  bool IsDirty(double) override { return std::exchange(moved, false); }
+  bool Update(DXDrawParams) override { return true; }
+  void Draw() override { resources->GetDeviceContext().SetTransform(matrix); }
+
+ private:
+  const std::shared_ptr<IDXResources> resources;
+  Matrix3x2F matrix;
+  bool moved = false;
+};
+
+// A trail that is replayed one point a pass over a placing layer, and the same capsules filled as
+// one path, as the trail was drawn before it was kept in a mask.
+struct TrailScene {
+  static constexpr Color Colour{128, 255, 0, 0};
+
+  TrailScene() {
+    renderer->AddLayer(placing);
+    renderer->AddLayer(player);
+  }
+
+  void Add(D2D_POINT_2F at) {
+    player->AddPoint({L"a", Trail, at.x, at.y, 0, 1e6, Colour, 5});
+    discs.push_back({at, 5});
+    renderer->Render(time += 0.01);
+  }
+
+  Picture Shown() { return Picture::Of(*renderer, time += 0.01); }
+
+  Picture Capsules() const {
+    const SizeU size = renderer->Render(time)->GetSize();
+    const auto bitmap = IWICImagingFactory().CreateBitmap(size);
+    const auto factory = D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED);
+    const auto context = factory->CreateWicBitmapRenderTarget(*bitmap);
+    DrawScope drawing(*context);
+    context->SetTransform(placing->Matrix());
+    context->FillGeometry(*BuildStraightChain(*factory, discs),
+                          ID2D1SolidColorBrush(ColorToColorF(Colour)));
+    ThrowIfFailed(drawing.End(), "Cannot draw the capsules");
+    return Picture(*bitmap->GetPixels());
+  }
+
+  const std::shared_ptr<DXImageRenderer> renderer = DXImageRenderer::CreateInstance(800, 600);
+  const std::shared_ptr<Placing> placing =
+      std::make_shared<Placing>(renderer->GetResourceTransit());
+  const std::shared_ptr<DXTrajectoryPointerPlayer> player =
+      DXTrajectoryPointerPlayer::CreateInstance(renderer->GetResourceTransit(), 0);
+  std::vector<Disc> discs;
+  double time = 0;
+};
+
+// Cairo gives an edge pixel a few levels more or less depending on the other edges in its row, so
+// two fills of the same shape in different company differ by that much. Beyond it, a pixel may
+// only be lighter, by half at most, and only where the edges of two capsules meet, as where the
+// trail crosses or just touches an earlier part of itself: the mask keeps the larger of the two
+// parts' coverages of such a pixel, not the coverage of their union.
+::testing::AssertionResult LooksLikeCapsules(const Picture& shown, const TrailScene& scene) {
+  constexpr int Noise = 12;
+  const Picture capsules = scene.Capsules();
+  const Matrix3x2F toTrail = *scene.placing->Matrix().Inverted();
+  const double scale =
+      std::sqrt(std::abs(scene.placing->Matrix().m11 * scene.placing->Matrix().m22 -
+                         scene.placing->Matrix().m12 * scene.placing->Matrix().m21));
+  // Within a pixel of the edge of capsules other than `other`.
+  const auto edgeNear = [&](D2D_POINT_2F at, std::size_t other) {
+    for (std::size_t i = 1; i < scene.discs.size(); ++i) {
+      const D2D_POINT_2F a = scene.discs[i - 1].centre;
+      const D2D_POINT_2F b = scene.discs[i].centre;
+      const double length = std::hypot(b.x - a.x, b.y - a.y);
+      const double along =
+          length == 0 ? 0
+                      : std::clamp(((at.x - a.x) * (b.x - a.x) + (at.y - a.y) * (b.y - a.y)) /
+                                       (length * length),
+                                   0.0, 1.0);
+      const double distance =
+          std::hypot(at.x - a.x - along * (b.x - a.x), at.y - a.y - along * (b.y - a.y));
+      if (i != other && std::abs(distance - 5) * scale <= 1) return i;
+    }
+    return std::size_t{0};
+  };
+  for (int y = 0; y < static_cast<int>(shown.Size().height); ++y) {
+    for (int x = 0; x < static_cast<int>(shown.Size().width); ++x) {
+      const Color color = shown.At(x, y);
+      const Color expected = capsules.At(x, y);
+      if (IsNear(color, expected, Noise)) continue;
+      const D2D_POINT_2F at = toTrail.TransformPoint({x + 0.5F, y + 0.5F});
+      const std::size_t first = edgeNear(at, 0);
+      if (color.A > expected.A || color.A < expected.A / 2 - Noise || !first ||
+          !edgeNear(at, first)) {
+        return ::testing::AssertionFailure()
+               << "(" << x << ", " << y << ") is " << color << ", not " << expected;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
 
 TEST_F(TrajectoryPlayer, KeepsTheRecordedSpacingAfterTheDelayAndShortensLongPauses) {
   player->Delay(1);
@@ -184,23 +302,38 @@ TEST_F(TrajectoryPlayer, ATrailFadesAsAWholeOverItsLastHalfSecond) {
   EXPECT_TRUE(IsNear(At(5.1).At(110, 50), {64, 64, 0, 0}));
 }
 
-TEST_F(TrajectoryPlayer, ATrailBuiltOverManyPassesFillsItsOverlapsOnce) {
-  renderer->Resize(800, 600);  // Large enough to be drawn in bands.
-  const auto addScribble = [&](double time, bool drawEachPoint) {
-    std::mt19937 random(7);
-    for (int i = 0; i < 30; ++i) {
-      const auto x = static_cast<float>(random() % 900);
-      const auto y = static_cast<float>(random() % 700);
-      Add({.kind = Trail, .x = x, .y = y, .color = {128, 255, 0, 0}});
-      if (drawEachPoint) renderer->Render(time);
-    }
-    return At(time);
-  };
-  const Picture gradually = addScribble(0, true);
-  At(200);
-  EXPECT_TRUE(LooksLike(gradually, addScribble(300, false), 12));
-  EXPECT_GT(gradually.CountPixels({128, 128, 0, 0}), 50'000);
-  EXPECT_EQ(gradually.CountPixels(Transparent, 128), 800 * 600);
+TEST_F(TrajectoryPlayer, AStillTrailAsksForNoRedrawUntilItFadesYetShowsInEveryRedraw) {
+  const auto busy = std::make_shared<RecordingLayer>(renderer->GetResourceTransit(), Transparent);
+  renderer->AddLayer(busy);
+  Add({.kind = Trail, .x = 20, .duration = 3});
+  Add({.kind = Trail, .x = 40, .duration = 3});
+  EXPECT_EQ(At(0).At(30, 50), Red);
+  EXPECT_FALSE(player->IsDirty(1));
+  busy->dirty = true;
+  EXPECT_EQ(At(2).At(30, 50), Red) << "drawn again for another layer";
+  EXPECT_FALSE(player->IsDirty(2.49));
+  EXPECT_TRUE(player->IsDirty(2.6));
+  EXPECT_TRUE(IsNear(At(2.75).At(30, 50), {64, 64, 0, 0}));
+  EXPECT_EQ(ReachAt(3.01), 0);
+  EXPECT_FALSE(player->IsDirty(3.02));
+}
+
+// A failure to make or to draw the mask raises out of the pass, and the next one draws it anew.
+TEST_F(TrajectoryPlayer, ATrailIsDrawnWholeAgainAfterItsMaskFailed) {
+  Add({.kind = Trail, .x = 20});
+  Add({.kind = Trail, .x = 40});
+  {
+    const platform::testing::Fault fault(Call::CreateRenderTarget, E_OUTOFMEMORY);
+    EXPECT_RAISES(E_OUTOFMEMORY, renderer->Render(0));
+  }
+  EXPECT_EQ(ReachAt(0.01), 45);
+  Add({.kind = Trail, .x = 60});
+  {
+    const platform::testing::Fault fault(Call::EndDraw, E_OUTOFMEMORY);
+    EXPECT_RAISES(E_OUTOFMEMORY, renderer->Render(0.02));
+  }
+  EXPECT_EQ(ReachAt(0.03), 65);
+  EXPECT_EQ(At(0.04).BoundsOfContent(), (Rect{15, 45, 50, 10}));
 }
 
 TEST_F(TrajectoryPlayer, TrailsThatWouldEndWithinTwoSecondsOfTheNewestEndWithIt) {
@@ -260,6 +393,67 @@ TEST_F(TrajectoryPlayer, WhenTimeStartsOverMarksGoAndWaitingPointsAreTimedAnew) 
   EXPECT_EQ(ReachAt(1), 15);
 }
 
+// The last lap of one ring just touches the one before it, and the lines of the sweep overlap by
+// half a pixel.
+TEST(TrajectoryTrail, LooksLikeItsCapsulesFilledAsOne) {
+  std::mt19937 random(7);
+  const struct {
+    const char* name;
+    int count;
+    std::function<D2D_POINT_2F(int)> path;
+  } cases[] = {
+      {"circling", 2000,
+       [](int i) {
+         const double radius = 150 + 50 * std::sin(i / 300.0);
+         return D2D_POINT_2F{static_cast<float>(400 + radius * std::cos(i / 50.0)),
+                             static_cast<float>(300 + radius * std::sin(i / 50.0))};
+       }},
+      {"scribble", 40,
+       [&](int) {
+         return D2D_POINT_2F{static_cast<float>(random() % 900),
+                             static_cast<float>(random() % 700)};
+       }},
+      {"sweep", 1500,
+       [](int i) {
+         const int step = i / 150 % 2 == 0 ? i % 150 : 149 - i % 150;
+         return D2D_POINT_2F{static_cast<float>(20 + 4 * step), 30 + 9.5F * (i / 150)};
+       }},
+  };
+  for (const auto& [name, count, path] : cases) {
+    SCOPED_TRACE(name);
+    TrailScene scene;
+    scene.placing->MoveTo(Matrix3x2F::Scale(0.8F, 0.8F) * Matrix3x2F::Translation(60.5F, 50.25F));
+    for (int i = 0; i < count; ++i) scene.Add(path(i));
+    const Picture shown = scene.Shown();
+    EXPECT_TRUE(LooksLikeCapsules(shown, scene));
+    EXPECT_GT(shown.CountPixels({128, 128, 0, 0}), 20'000);
+    EXPECT_EQ(shown.CountPixels(Transparent, 128), 800 * 600) << "an overlap filled twice";
+  }
+}
+
+// A change of the placement or of the target's size draws the whole trail again in one fill.
+TEST(TrajectoryTrail, FollowsTheLayerBelowAndTheTargetsSize) {
+  TrailScene scene;
+  std::mt19937 random(3);
+  const auto scribble = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      scene.Add({static_cast<float>(random() % 800), static_cast<float>(random() % 600)});
+    }
+  };
+  scribble(20);
+  scene.placing->MoveTo(Matrix3x2F::Scale(1.5F, 1.5F) * Matrix3x2F::Translation(-200, -150));
+  EXPECT_TRUE(LooksLike(scene.Shown(), scene.Capsules(), 12));
+  scene.renderer->Resize(500, 700);
+  EXPECT_TRUE(LooksLike(scene.Shown(), scene.Capsules(), 12));
+
+  const Matrix3x2F zoom = scene.placing->Matrix();
+  scene.placing->MoveTo({NAN, 0, 0, NAN, 0, 0});
+  EXPECT_EQ(scene.Shown().CountPixels(Transparent), 500 * 700);
+  scene.placing->MoveTo(zoom);
+  scribble(20);
+  EXPECT_TRUE(LooksLikeCapsules(scene.Shown(), scene));
+}
+
 // Stored recordings are in the coordinates of the layer that they were made over.
 TEST(TrajectoryPlayerOverALayer, DrawsUnderTheTransformThatTheLayerLeft) {
   const auto renderer = DXImageRenderer::CreateInstance(200, 100);
@@ -282,6 +476,29 @@ TEST(TrajectoryPlayerOnAPanel, TakesPointsFromAnyThreadOnceThePanelIsReady) {
   const std::jthread feeder([&] { player->AddPoint({L"late", Spot, 50, 50, 0, 1e6, Red, 5}); });
   ASSERT_TRUE(host.RunUntil([&] { return host.Shown().At(50, 50) == Red; }));
   EXPECT_EQ(host.Shown().At(150, 50), Transparent);
+}
+
+// The loop rests while a trail stands still, and the trail follows a zoom of the layer below.
+TEST(TrajectoryPlayerOnAPanel, LetsTheLoopRestUnderAStillTrailAndFollowsAZoom) {
+  TestPanel host;
+  const auto log = std::make_shared<CallLog>();
+  const auto below = std::make_shared<RecordingLayer>(host.transit, Transparent, "below", log);
+  const auto player = DXTrajectoryPointerPlayer::CreateInstance(host.transit, 0);
+  host.panel->AddLayer(below);
+  host.panel->AddLayer(player);
+  host.Load();
+  for (const float x : {100.0F, 120.0F}) player->AddPoint({L"a", Trail, x, 50, 0, 1e6, Red, 5});
+  ASSERT_TRUE(host.RunUntil([&] { return host.Shown().At(110, 50) == Red; }));
+  EXPECT_EQ(host.Shown().At(110, 58), Transparent);
+
+  log->Take();
+  for (int i = 0; i < 3; ++i) host.Step();
+  EXPECT_EQ(log->Take().find("Draw"), std::string::npos);
+
+  host.panel->SetTransform(2, 2, 0, 0);
+  ASSERT_TRUE(host.RunUntil([&] { return host.Shown().At(130, 58) == Red; }));
+  EXPECT_EQ(host.Shown().At(145, 50), Red);
+  EXPECT_EQ(host.Shown().At(152, 50), Transparent);
 }
 
 }  // namespace

@@ -61,8 +61,11 @@ TEST(Union, LeavesItsOperandsAloneAndCanBeCombinedAgain) {
   const auto all = left->CombineWithGeometry(*right);
   ExpectBounds(*all, {0, -4, 316, 0});
   ExpectBounds(*left, {0, -4, 116, 0});
-  ExpectBounds(*D2D1CreateFactory({})->CreateTransformedGeometry(*all, Matrix3x2F::Scale(1, 2)),
-               {0, -8, 316, 0});
+  const auto factory = D2D1CreateFactory({});
+  ExpectBounds(*factory->CreateTransformedGeometry(*all, Matrix3x2F::Scale(1, 2)), {0, -8, 316, 0});
+  // Under a turn the tight bounds are not those of the turned box.
+  const Matrix3x2F turn = Matrix3x2F::Rotation(30) * Matrix3x2F::Translation(5, 7);
+  EXPECT_EQ(all->GetBounds(turn), factory->CreateTransformedGeometry(*all, turn)->GetBounds());
 
   EXPECT_RAISES(E_NOTIMPL, all->CombineWithGeometry(*ArcFrom({}, {}, D2D1_FILL_MODE_ALTERNATE)));
   EXPECT_RAISES(D2DERR_WRONG_STATE, all->CombineWithGeometry(ID2D1PathGeometry()));

@@ -57,7 +57,10 @@ void DrawSomething(Context& context, std::mt19937& random, const std::function<f
   sink->EndFigure(D2D1_FIGURE_END_OPEN);
   sink->Close();
 
-  context.SetPrimitiveBlend(static_cast<D2D1_PRIMITIVE_BLEND>(random() % 4 == 0));
+  constexpr D2D1_PRIMITIVE_BLEND blends[] = {
+      D2D1_PRIMITIVE_BLEND_SOURCE_OVER, D2D1_PRIMITIVE_BLEND_SOURCE_OVER,
+      D2D1_PRIMITIVE_BLEND_SOURCE_OVER, D2D1_PRIMITIVE_BLEND_COPY, D2D1_PRIMITIVE_BLEND_MAX};
+  context.SetPrimitiveBlend(blends[random() % std::size(blends)]);
   const bool clipped = random() % 4 == 0;
   if (clipped) context.PushAxisAlignedClip({number(), number(), number(), number()});
   switch (random() % 6) {
@@ -128,6 +131,36 @@ TEST(Drawing, ClearObeysTheClipAndCopyTouchesOnlyWhatItCovers) {
   EXPECT_EQ(picture.At(30, 19), Transparent);
   EXPECT_EQ(picture.At(10, 4), Transparent);
   EXPECT_EQ(picture.At(2, 2), Red);
+}
+
+TEST(Drawing, MaxKeepsTheLargerValueOfEachChannel) {
+  const Picture picture = Drawn({3, 1}, [](Context& context) {
+    context.FillRectangle({0, 0, 2, 1}, Brush({128, 100, 0, 20}));
+    context.SetPrimitiveBlend(D2D1_PRIMITIVE_BLEND_MAX);
+    context.FillRectangle({1, 0, 3, 1}, Brush({64, 0, 255, 0}));
+  });
+  EXPECT_EQ(picture.At(0, 0), (Color{128, 50, 0, 10}));
+  EXPECT_EQ(picture.At(1, 0), (Color{128, 50, 64, 10}));
+  EXPECT_EQ(picture.At(2, 0), (Color{64, 0, 64, 0}));
+}
+
+// So a mask can take a shape that it partly has already, as along a shared edge.
+TEST(Drawing, AShapeLaidAgainWithMaxChangesNothing) {
+  const auto blob = [](Context& context, int times) {
+    const auto mask = context.CreateCompatibleRenderTarget(PixelFormat::A8);
+    mask->SetPrimitiveBlend(D2D1_PRIMITIVE_BLEND_MAX);
+    for (int i = 0; i < times; ++i) {
+      const DrawScope drawing(*mask);
+      mask->FillEllipse({{30.3F, 20.6F}, 17.2F, 9.7F}, Brush(Black));
+      mask->FillRectangle({10.5F, 5.25F, 30.5F, 15.75F}, Brush(Black));
+    }
+    context.SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+    context.FillOpacityMask(*mask->GetBitmap(), Brush(Red));
+  };
+  const Picture once = Drawn({60, 40}, [&](Context& context) { blob(context, 1); });
+  EXPECT_TRUE(LooksLike(Drawn({60, 40}, [&](Context& context) { blob(context, 3); }), once));
+  EXPECT_GT(once.CountPixels(Red), 400);
+  EXPECT_GT(once.CountPixels(Transparent), 1000);
 }
 
 TEST(Drawing, BitmapEdgesClampAtAnyZoom) {

@@ -47,7 +47,7 @@ bool DXTrajectoryPointerPlayer::IsDirty(double seconds) {
   ScheduleIncoming();
   marks.Advance(seconds, schedule.Release(seconds, Delay()));
   // After the last mark has gone, one more pass has to wipe it from the screen.
-  return !marks.IsEmpty() || !lastDrawEmpty;
+  return marks.IsEmpty() ? !lastDrawEmpty : marks.HaveChanged();
 }
 
 void DXTrajectoryPointerPlayer::ScheduleIncoming() {

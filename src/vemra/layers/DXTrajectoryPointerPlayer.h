@@ -14,8 +14,9 @@ namespace VemraDX {
 /// Replays recorded pointer movements as spots, ripples and trails, with their recorded spacing.
 ///
 /// It goes by the holder's time alone. When that starts over, the marks on screen are dropped and
-/// the waiting points are timed anew. It sets no transform, so points are in the coordinates that
-/// the layer below has left on the device context.
+/// the waiting points are timed anew. A pass that changes nothing that shows asks for no redraw. It
+/// sets no transform, so points are in the coordinates that the layer below has left on the device
+/// context.
 class DXTrajectoryPointerPlayer final : public Object, public IDXLayer {
  public:
   static constexpr std::wstring_view RuntimeClassName = L"VemraDX.DXTrajectoryPointerPlayer";
@@ -33,8 +34,9 @@ class DXTrajectoryPointerPlayer final : public Object, public IDXLayer {
   double Delay() const;
   void Delay(double seconds);
 
-  void ReleaseDeviceResources() override {}
-  void CreateDeviceResources() override {}
+  /// The trails' masks are the only device objects; they are made again when next drawn.
+  void ReleaseDeviceResources() override { marks.DropDeviceResources(); }
+  void CreateDeviceResources() override { marks.DropDeviceResources(); }
   void EnsureDeviceResources() override {}
   bool IsDirty(double seconds) override;
   bool Update(DXDrawParams params) override;

@@ -31,11 +31,11 @@ double Age(const Mark& mark, double now) {
   return (now - mark.StartTime) / (mark.EndTime - mark.StartTime);
 }
 
-double TrailOpacity(const Mark& latest, double now) {
+float TrailOpacity(const Mark& latest, double now) {
   const double life = latest.EndTime - latest.StartTime;
   const double fade = std::min(TrailFadeSeconds, life);
   const double faded = std::max(0.0, (now - latest.StartTime) - (life - fade));
-  return Square(1 - faded / fade);
+  return static_cast<float>(Square(1 - faded / fade));
 }
 
 const ID2D1SolidColorBrush& Tinted(ID2D1SolidColorBrush& brush, const Mark& mark, double opacity) {
@@ -88,6 +88,7 @@ void TrajectoryMarks::Advance(double seconds, std::span<const DXTrajectoryPoint>
 }
 
 void TrajectoryMarks::Add(const Mark& mark) {
+  changed = true;
   if (!HasLifeSpan(mark)) {
     // It is over at once, and takes along what it would have replaced.
     if (mark.Kind == Kind::Ripple) ripples.erase(mark.PointerId);
@@ -99,7 +100,7 @@ void TrajectoryMarks::Add(const Mark& mark) {
   } else if (mark.Kind == Kind::Trail) {
     Trail& trail = trails[mark.PointerId];
     trail.latest = mark;
-    trail.newPoints.push_back({{mark.X, mark.Y}, TrailRadius});
+    trail.points.push_back({{mark.X, mark.Y}, TrailRadius});
   }
 }
 
@@ -114,30 +115,53 @@ void TrajectoryMarks::EndTrailsWith(const Mark& newest) {
 
 void TrajectoryMarks::RemoveExpired() {
   const auto hasExpired = [&](const Mark& mark) { return mark.EndTime < now; };
-  for (auto& [id, list] : spots) std::erase_if(list, hasExpired);
+  std::size_t removed = 0;
+  for (auto& [id, list] : spots) removed += std::erase_if(list, hasExpired);
   std::erase_if(spots, [](const auto& entry) { return entry.second.empty(); });
-  std::erase_if(ripples, [&](const auto& entry) { return hasExpired(entry.second); });
-  std::erase_if(trails, [&](const auto& entry) { return hasExpired(entry.second.latest); });
+  removed += std::erase_if(ripples, [&](const auto& entry) { return hasExpired(entry.second); });
+  removed +=
+      std::erase_if(trails, [&](const auto& entry) { return hasExpired(entry.second.latest); });
+  changed = changed || removed > 0;
+}
+
+bool TrajectoryMarks::HaveChanged() const {
+  return changed || !spots.empty() || !ripples.empty() ||
+         std::ranges::any_of(trails, [&](const auto& entry) {
+           const Trail& trail = entry.second;
+           return trail.geometry && TrailOpacity(trail.latest, now) != trail.shownOpacity;
+         });
+}
+
+void TrajectoryMarks::DropDeviceResources() {
+  for (auto& [id, trail] : trails) trail.coverage.Drop();
 }
 
 void TrajectoryMarks::ExtendTrails(const ID2D1Factory& factory) {
   for (auto& [id, trail] : trails) {
-    if (trail.newPoints.size() < 2) continue;
-    const auto addition = BuildStraightChain(factory, trail.newPoints);
+    const std::span<const Disc> points = trail.points;
+    if (points.size() < 2 || points.size() == trail.joined) continue;
+    const auto addition =
+        BuildStraightChain(factory, points.subspan(std::max<std::size_t>(trail.joined, 1) - 1));
     trail.geometry = trail.geometry ? trail.geometry->CombineWithGeometry(*addition) : addition;
-    trail.newPoints = {trail.newPoints.back()};
+    // The capsule before goes into the mask again, so that the joint is filled in one go.
+    trail.coverage.Add(trail.joined == 2 ? BuildStraightChain(factory, points) : addition);
+    trail.points.erase(trail.points.begin(), trail.points.end() - 2);
+    trail.joined = 2;
   }
 }
 
-void TrajectoryMarks::Draw(ID2D1DeviceContext& context) const {
+// However long a trail is, it is one fill of the pixels that it covers.
+void TrajectoryMarks::Draw(ID2D1DeviceContext& context) {
   const auto brush = context.CreateSolidColorBrush({});
-  for (const auto& [id, trail] : trails) {
+  for (auto& [id, trail] : trails) {
     if (!trail.geometry) continue;
-    context.FillGeometry(*trail.geometry,
-                         Tinted(*brush, trail.latest, TrailOpacity(trail.latest, now)));
+    trail.shownOpacity = TrailOpacity(trail.latest, now);
+    trail.coverage.Show(context, *trail.geometry, Tinted(*brush, trail.latest, trail.shownOpacity));
   }
   for (const auto& [id, ripple] : ripples) DrawRipple(context, *brush, ripple, now);
   for (const auto& [id, list] : spots) DrawSpots(context, *brush, list, now);
+  // Not before: after a failure the next pass has to draw again.
+  changed = false;
 }
 
 }  // namespace VemraDX

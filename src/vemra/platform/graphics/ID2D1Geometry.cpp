@@ -80,8 +80,8 @@ class ID2D1PathGeometry::Sink final : public ID2D1GeometrySink {
   State state = State::BetweenFigures;
 };
 
-D2D_RECT_F ID2D1Geometry::GetBounds() const {
-  return ClosedPathOf(*this)->TightBounds();
+D2D_RECT_F ID2D1Geometry::GetBounds(const Matrix3x2F& worldTransform) const {
+  return ClosedPathOf(*this)->TightBounds(worldTransform);
 }
 
 std::shared_ptr<ID2D1Geometry> ID2D1Geometry::CombineWithGeometry(

@@ -56,8 +56,9 @@ class ID2D1Geometry {
  public:
   explicit ID2D1Geometry(std::shared_ptr<const detail::Path> path) : path(std::move(path)) {}
 
-  /// The tight bounds: curves count, their control points do not. Empty bounds have left > right.
-  D2D_RECT_F GetBounds() const;
+  /// The tight bounds under the transform: curves count, their control points do not. Empty bounds
+  /// have left > right.
+  D2D_RECT_F GetBounds(const Matrix3x2F& worldTransform = {}) const;
 
   /// The union, for filling: overlaps are filled once. It takes the same time however many unions
   /// this geometry came from, because no outline is computed. So both geometries need the winding

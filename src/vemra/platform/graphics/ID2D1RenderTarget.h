@@ -16,8 +16,14 @@ class Canvas;
 
 enum D2D1_ANTIALIAS_MODE { D2D1_ANTIALIAS_MODE_PER_PRIMITIVE, D2D1_ANTIALIAS_MODE_ALIASED };
 
-/// Copy replaces the pixels that a shape covers, and leaves all others alone.
-enum D2D1_PRIMITIVE_BLEND { D2D1_PRIMITIVE_BLEND_SOURCE_OVER, D2D1_PRIMITIVE_BLEND_COPY };
+/// Copy replaces the pixels that a shape covers, and leaves all others alone. Max keeps the larger
+/// of the two premultiplied values in each channel, so that an opaque shape laid into a mask again
+/// and again leaves it as one pass would.
+enum D2D1_PRIMITIVE_BLEND {
+  D2D1_PRIMITIVE_BLEND_SOURCE_OVER = 0,
+  D2D1_PRIMITIVE_BLEND_COPY = 1,
+  D2D1_PRIMITIVE_BLEND_MAX = 4,
+};
 
 /// Without colour fonts an emoji is a stencil in the brush's colour.
 enum D2D1_DRAW_TEXT_OPTIONS {
@@ -72,6 +78,7 @@ class ID2D1RenderTarget {
   void SetTransform(const Matrix3x2F& transform) { state.transform = transform; }
   D2D1_PRIMITIVE_BLEND GetPrimitiveBlend() const { return state.primitiveBlend; }
   void SetPrimitiveBlend(D2D1_PRIMITIVE_BLEND blend) { state.primitiveBlend = blend; }
+  D2D1_ANTIALIAS_MODE GetAntialiasMode() const { return state.antialiasMode; }
   void SetAntialiasMode(D2D1_ANTIALIAS_MODE mode) { state.antialiasMode = mode; }
 
   /// Prefer DrawScope, which also ends the drawing when an exception passes.

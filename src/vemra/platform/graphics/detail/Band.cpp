@@ -1,5 +1,8 @@
 #include "vemra/platform/graphics/detail/Band.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace VemraDX::platform::detail {
 namespace {
 
@@ -104,6 +107,16 @@ void Draw(cairo_t* cairo, const Command&, const Painter& painter) {
   cairo_restore(cairo);
 }
 
+// With the command's matrix, blend and colour. The clip is the context's own.
+void Paint(cairo_t* cairo, const Command& command, cairo_operator_t blend) {
+  cairo_set_matrix(cairo, &command.matrix);
+  cairo_set_operator(cairo, blend);
+  cairo_set_antialias(cairo, command.antialias);
+  const D2D1_COLOR_F& color = command.color;
+  cairo_set_source_rgba(cairo, color.r, color.g, color.b, color.a);
+  std::visit([&](const auto& shape) { Draw(cairo, command, shape); }, command.shape);
+}
+
 class Band {
  public:
   Band(PixelBuffer& target, int top, int bottom)
@@ -113,13 +126,10 @@ class Band {
     if (command.bounds.Intersection(rows).IsEmpty()) return;
     // An error sticks to Cairo's context and surface, and would swallow all later commands.
     if (!cairo || cairo_status(cairo.get()) != CAIRO_STATUS_SUCCESS) Open();
+    if (command.blend == D2D1_PRIMITIVE_BLEND_MAX) return KeepMaximum(command);
     SetClip(command.clip.Intersection(rows));
-    cairo_set_matrix(cairo.get(), &command.matrix);
-    cairo_set_operator(cairo.get(), command.blend);
-    cairo_set_antialias(cairo.get(), command.antialias);
-    const D2D1_COLOR_F& color = command.color;
-    cairo_set_source_rgba(cairo.get(), color.r, color.g, color.b, color.a);
-    std::visit([&](const auto& shape) { Draw(cairo.get(), command, shape); }, command.shape);
+    Paint(cairo.get(), command,
+          command.blend == D2D1_PRIMITIVE_BLEND_COPY ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
   }
 
  private:
@@ -128,6 +138,53 @@ class Band {
     cairo_surface_set_device_offset(surface.get(), 0, -rows.top);
     cairo.reset(cairo_create(surface.get()));
     clip = rows;
+  }
+
+  // Cairo has no operator that keeps the larger value, so the shape is drawn by itself first, into
+  // a group over the pixels that it may touch in this band, and then merged. A group needs no
+  // context of its own: Cairo's pool of them has fewer places than there may be bands.
+  void KeepMaximum(const Command& command) {
+    const PixelBox area = command.bounds.Intersection(command.clip).Intersection(rows);
+    if (area.IsEmpty()) return;
+    cairo_t* const drawing = cairo.get();
+    cairo_surface_t* const surface = cairo_get_target(drawing);
+    SetClip(area);
+    cairo_push_group_with_content(drawing, cairo_surface_get_content(surface));
+    Paint(drawing, command, CAIRO_OPERATOR_OVER);
+    cairo_pattern_t* const group = cairo_pop_group(drawing);
+    // The context keeps the group, and lets it go with the next colour that it is given.
+    cairo_set_source(drawing, group);
+    cairo_pattern_destroy(group);
+    cairo_surface_t* alone = nullptr;
+    if (cairo_status(drawing) != CAIRO_STATUS_SUCCESS ||
+        cairo_pattern_get_surface(group, &alone) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_get_type(alone) != CAIRO_SURFACE_TYPE_IMAGE) {
+      return;
+    }
+
+    // In user space, which is the target's, the group is where the clip was.
+    double x = 0;
+    double y = 0;
+    cairo_surface_get_device_offset(alone, &x, &y);
+    const long left = area.left + std::lround(x);
+    const long top = area.top + std::lround(y);
+    if (left < 0 || top < 0 || left + area.Width() > cairo_image_surface_get_width(alone) ||
+        top + area.Height() > cairo_image_surface_get_height(alone)) {
+      return;
+    }
+    cairo_surface_flush(alone);
+    cairo_surface_flush(surface);
+    const std::size_t offset = area.left * target.BytesPerPixel();
+    const std::size_t bytes = area.Width() * target.BytesPerPixel();
+    const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(alone));
+    const std::uint8_t* from =
+        cairo_image_surface_get_data(alone) + top * stride + left * target.BytesPerPixel();
+    for (int row = area.top; row < area.bottom; ++row, from += stride) {
+      std::uint8_t* const to = target.Row(row) + offset;
+      std::transform(to, to + bytes, from, to,
+                     [](std::uint8_t a, std::uint8_t b) { return std::max(a, b); });
+    }
+    cairo_surface_mark_dirty(surface);
   }
 
   void SetClip(const PixelBox& box) {

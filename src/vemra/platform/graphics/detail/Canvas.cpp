@@ -119,7 +119,7 @@ void Canvas::PushClip(const D2D_RECT_F& rect) {
 void Canvas::Clear(D2D1_COLOR_F color) {
   Command command = NewCommand(color);
   command.matrix = IdentityMatrix;
-  command.blend = CAIRO_OPERATOR_SOURCE;
+  command.blend = D2D1_PRIMITIVE_BLEND_COPY;
   command.shape = BoxShape{ToBox(clips.back())};
   Add(std::move(command), ToBox(clips.back()));
 }
@@ -211,13 +211,12 @@ cairo_matrix_t Canvas::ToPixels() const {
 }
 
 Command Canvas::NewCommand(D2D1_COLOR_F color) const {
-  const bool copy = state.primitiveBlend == D2D1_PRIMITIVE_BLEND_COPY;
   const bool aliased = state.antialiasMode == D2D1_ANTIALIAS_MODE_ALIASED;
   return {.clip = clips.back(),
           .matrix = ToPixels(),
           .color = {ClampedToUnit(color.r), ClampedToUnit(color.g), ClampedToUnit(color.b),
                     ClampedToUnit(color.a)},
-          .blend = copy ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER,
+          .blend = state.primitiveBlend,
           .antialias = aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT};
 }
 

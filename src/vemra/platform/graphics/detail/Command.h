@@ -10,6 +10,7 @@
 
 #include "vemra/platform/base/PixelBuffer.h"
 #include "vemra/platform/graphics/ID2D1Brush.h"
+#include "vemra/platform/graphics/ID2D1RenderTarget.h"
 #include "vemra/platform/graphics/detail/Path.h"
 
 namespace VemraDX::platform::detail {
@@ -76,7 +77,7 @@ struct Command {
   PixelBox clip;
   cairo_matrix_t matrix{};  ///< From the shape's coordinates to the target's pixels.
   D2D1_COLOR_F color;       ///< For a picture only the alpha counts, as its opacity.
-  cairo_operator_t blend = CAIRO_OPERATOR_OVER;
+  D2D1_PRIMITIVE_BLEND blend = D2D1_PRIMITIVE_BLEND_SOURCE_OVER;
   cairo_antialias_t antialias = CAIRO_ANTIALIAS_DEFAULT;
   std::variant<BoxShape, EllipseShape, FilledShape, StrokedShape, std::shared_ptr<const Picture>,
                Painter>

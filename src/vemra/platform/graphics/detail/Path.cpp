@@ -141,11 +141,16 @@ Path Path::Transformed(const Matrix3x2F& matrix) const {
   return result;
 }
 
-D2D_RECT_F Path::TightBounds() const {
+// A cubic under an affine map is the cubic of the mapped points, so the extremes are found after
+// the mapping.
+D2D_RECT_F Path::TightBounds(const Matrix3x2F& matrix) const {
   D2D_RECT_F bounds = EmptyBounds;
   D2D_POINT_2F from;
   ForEachPart([&](const Path& part) {
-    for (const auto& [verb, to] : part.steps) {
+    for (const auto& [verb, points] : part.steps) {
+      const D2D_POINT_2F to[3] = {matrix.TransformPoint(points[0]),
+                                  matrix.TransformPoint(points[1]),
+                                  matrix.TransformPoint(points[2])};
       if (verb == Verb::Curve) {
         IncludeExtremes(from.x, to[0].x, to[1].x, to[2].x, bounds.left, bounds.right);
         IncludeExtremes(from.y, to[0].y, to[1].y, to[2].y, bounds.top, bounds.bottom);

@@ -48,7 +48,8 @@ struct Path {
   D2D_POINT_2F Current() const { return steps.back().points[2]; }
 
   Path Transformed(const Matrix3x2F& matrix) const;
-  D2D_RECT_F TightBounds() const;
+  /// Of the path under the matrix.
+  D2D_RECT_F TightBounds(const Matrix3x2F& matrix = {}) const;
 
   /// Calls `visit` for the path itself and for each of its parts.
   template <class Visit>
