@@ -111,6 +111,9 @@ TEST_F(SoundFileCost, ClaimsTheBytesCannotHoldAreRefusedAndTheRestReadAtLittleCo
       try {
         const Reader reader = Open(stream, format);
         const double rate = reader->GetAudioType().samplesPerSecond;
+        if (!format) {
+          EXPECT_EQ(rate, std::min<double>(claim.Rate(), MaxVoiceRate));
+        }
         for (const double seconds : {0.0, claim.Seconds() * 0.6}) {
           const auto sound = HalfASecondFrom(*reader, SecondsToTimeSpan(seconds));
           ASSERT_NEAR(sound.size(), rate * std::min(0.5, claim.Seconds() - seconds), 1)

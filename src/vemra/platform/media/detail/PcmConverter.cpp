@@ -76,7 +76,8 @@ PcmFormat PcmConverter::NearestFormat(const AVCodecParameters& stream) {
   RequireKnown(stream.sample_rate, stream.ch_layout.nb_channels);
   RequirePlayableRate(stream.sample_rate);
   return {static_cast<std::uint16_t>(std::min(stream.ch_layout.nb_channels, MaxChannels)),
-          BitsFor(stream.format), static_cast<std::uint32_t>(stream.sample_rate)};
+          BitsFor(stream.format),
+          std::min(static_cast<std::uint32_t>(stream.sample_rate), MaxVoiceRate)};
 }
 
 PcmConverter::PcmConverter(PcmFormat format) : format(format) {

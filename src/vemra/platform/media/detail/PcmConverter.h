@@ -18,8 +18,8 @@ class PcmConverter {
   /// The most frames that one call of Convert appends, besides what the resampler held back.
   static constexpr int PieceFrames = 8192;
 
-  /// The format that can be made and is nearest to a stream's own. Raises for sound that cannot be
-  /// converted.
+  /// The format that can be made and played and is nearest to a stream's own. Raises for sound
+  /// that cannot be converted.
   static PcmFormat NearestFormat(const AVCodecParameters& stream);
 
   /// Raises MF_E_INVALIDMEDIATYPE for a format that cannot be made.
