@@ -1,11 +1,15 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <iostream>
+#include <optional>
 
 #include "export/MovieSupport.h"
 #include "support/Expect.h"
 #include "support/FailingStream.h"
+#include "support/PeakMemory.h"
 #include "support/Picture.h"
+#include "support/SoundClaims.h"
 #include "vemra/export/DXImageRenderer.h"
 #include "vemra/ink/ConstantWidthStroke.h"
 #include "vemra/ink/DXInstantInkLayer.h"
@@ -16,6 +20,7 @@
 #include "vemra/layers/DXPlaceholderLayer.h"
 #include "vemra/module/DXSetup.h"
 #include "vemra/module/Module.h"
+#include "vemra/platform/media/MediaTypes.h"
 
 namespace VemraDX::test {
 namespace {
@@ -200,6 +205,41 @@ TEST_F(MovieMaker, PlacesGainsAndMixesTheSound) {
   EXPECT_NEAR(PeakBetween(sound, 4.05, 4.95), 0.3, 0.03) << "the track, entered at 2 s";
   EXPECT_NEAR(PeakBetween(sound, 5.05, 5.95), 0.9, 0.05) << "both together";
   EXPECT_NEAR(sound.size() / 44100.0, 6.0, 0.03);
+}
+
+// An audio track whose file claims a rate that cannot be converted fails the export with the
+// reason; one that can is entered partway through its claimed length, costing hardly more than the
+// export of a plain track. The export itself takes some 200 MB, and varies by tens.
+TEST_F(MovieMaker, AnAudioTrackIsRefusedOrReadAtLittleCostWhateverRateItsFileClaims) {
+  const std::string plain = MakeSound(folder / "plain.wav");
+  const auto growth = [&](const std::string& track, double start) {
+    const PeakMemory memory;
+    std::optional<Exception> failure;
+    try {
+      MakeMovie({Clip(start, start + 1, {}, track)}, movie);
+    } catch (const Exception& raised) {
+      failure = raised;
+    }
+    return std::pair(failure, memory.GrowthMegabytes());
+  };
+  for (const SoundClaim& claim : SoundClaims()) {
+    SCOPED_TRACE(claim.name);
+    const double usual = growth(plain, 0).second;
+    const double start = claim.Seconds() * 0.6;
+    const auto [failure, megabytes] = growth(claim.Make(folder), start);
+    if (claim.isRefused) {
+      ASSERT_TRUE(failure);
+      EXPECT_EQ(failure->HResult(), MF_E_INVALIDMEDIATYPE);
+      EXPECT_THAT(failure->what(), ::testing::HasSubstr(std::to_string(claim.Rate()) + " Hz"));
+    } else {
+      ASSERT_FALSE(failure) << failure->what();
+      const double sounding = std::min(1.0, claim.Seconds() - start);
+      EXPECT_NEAR(PeakBetween(DecodedSound(movie), 0.05, sounding - 0.05), 0.5, 0.05);
+    }
+    EXPECT_LT(megabytes - usual, 100) << "beside " << usual << " MB for a plain track";
+    std::cout << claim.name << ": +" << megabytes << " MB, with a plain track +" << usual
+              << " MB\n";
+  }
 }
 
 TEST_F(MovieMaker, DrawsLayersMadeOnTheUiThreadOverTheVideo) {
