@@ -227,10 +227,10 @@ TEST_F(MovieMaker, AnAudioTrackIsRefusedOrReadAtLittleCostWhateverRateItsFileCla
     const double usual = growth(plain, 0).second;
     const double start = claim.Seconds() * 0.6;
     const auto [failure, megabytes] = growth(claim.Make(folder), start);
-    if (claim.isRefused) {
+    if (claim.IsRefused()) {
       ASSERT_TRUE(failure);
       EXPECT_EQ(failure->HResult(), MF_E_INVALIDMEDIATYPE);
-      EXPECT_THAT(failure->what(), ::testing::HasSubstr(std::to_string(claim.Rate()) + " Hz"));
+      EXPECT_THAT(failure->what(), ::testing::HasSubstr(claim.refusal));
     } else {
       ASSERT_FALSE(failure) << failure->what();
       const double sounding = std::min(1.0, claim.Seconds() - start);

@@ -190,16 +190,16 @@ TEST_F(TimedLayer, ATrackIsRefusedOrPlayedAtLittleCostWhateverRateItsFileClaims)
     const PeakMemory memory;
     try {
       layer->SetAudioSource(stream, 0);
-      EXPECT_FALSE(claim.isRefused);
+      EXPECT_FALSE(claim.IsRefused());
       const SoundRecorder recorder;
       layer->CurrentSeconds(claim.Seconds() * 0.6);
       layer->IsPlaying(true);
       EXPECT_TRUE(RunUntil([&] { return recorder.LatestPeak() > 0.05; }));
       layer->IsPlaying(false);
     } catch (const Exception& failure) {
-      EXPECT_TRUE(claim.isRefused) << failure.what();
+      EXPECT_TRUE(claim.IsRefused()) << failure.what();
       EXPECT_EQ(failure.HResult(), MF_E_INVALIDMEDIATYPE);
-      EXPECT_THAT(failure.what(), ::testing::HasSubstr(std::to_string(claim.Rate()) + " Hz"));
+      EXPECT_THAT(failure.what(), ::testing::HasSubstr(claim.refusal));
     }
     EXPECT_LT(memory.GrowthMegabytes(), 100);
   }

@@ -128,9 +128,9 @@ TEST_F(SoundFileCost, ClaimsTheBytesCannotHoldAreRefusedAndTheRestReadAtLittleCo
       }
       const double seconds =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-      EXPECT_EQ(!refusal.empty(), claim.isRefused) << refusal;
-      if (claim.isRefused) {
-        EXPECT_NE(refusal.find(std::to_string(claim.Rate()) + " Hz"), std::string::npos) << refusal;
+      EXPECT_EQ(!refusal.empty(), claim.IsRefused()) << refusal;
+      if (claim.IsRefused()) {
+        EXPECT_NE(refusal.find(claim.refusal), std::string::npos) << refusal;
       }
       EXPECT_LT(memory.GrowthMegabytes(), MostMegabytes);
       std::cout << claim.name << " in " << NameOf(format) << ": "

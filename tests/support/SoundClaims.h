@@ -16,7 +16,10 @@ struct SoundClaim {
   Tone tone;            ///< As made, before it is relabelled.
   int claimedRate = 0;  ///< 0 keeps the tone's own rate.
   std::string options;  ///< For the encoder.
-  bool isRefused = false;
+  /// What the reason for refusing the file names; empty for one that is read.
+  std::string refusal;
+
+  bool IsRefused() const { return !refusal.empty(); }
 
   int Rate() const { return claimedRate > 0 ? claimedRate : tone.rate; }
   /// The tone's pitch at the claimed rate.

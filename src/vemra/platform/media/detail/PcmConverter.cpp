@@ -137,20 +137,24 @@ void PcmConverter::Begin(const Input& next, std::vector<std::uint8_t>& pcm) {
 }
 
 ResamplerHandle PcmConverter::NewResampler(const Input& from) const {
+  const std::string cannotConvert = "Cannot convert " + std::to_string(from.channels) +
+                                    " channels at " + std::to_string(from.rate) + " Hz into " +
+                                    std::to_string(format.channels) + " at " +
+                                    std::to_string(format.samplesPerSecond) + " Hz";
   AVChannelLayout source = LayoutOf(from.channels, from.speakers);
   AVChannelLayout target = LayoutOf(format.channels);
   SwrContext* context = nullptr;
   Check(swr_alloc_set_opts2(&context, &target, SampleFormatOf(format.bitsPerSample),
                             static_cast<int>(format.samplesPerSecond), &source,
                             static_cast<AVSampleFormat>(from.sampleFormat), from.rate, 0, nullptr),
-        CannotConvert, MF_E_INVALIDMEDIATYPE);
+        cannotConvert, MF_E_INVALIDMEDIATYPE);
   ResamplerHandle result(context);
   if (from.channels == 1 && format.channels == 2) {
     // Mono plays at its full level on both speakers, where the default mix may take 3 dB off.
     constexpr double Both[] = {1, 1};
-    Check(swr_set_matrix(context, Both, 1), CannotConvert);
+    Check(swr_set_matrix(context, Both, 1), cannotConvert);
   }
-  Check(swr_init(context), CannotConvert, MF_E_INVALIDMEDIATYPE);
+  Check(swr_init(context), cannotConvert, MF_E_INVALIDMEDIATYPE);
   return result;
 }
 
