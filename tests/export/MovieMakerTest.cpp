@@ -207,38 +207,52 @@ TEST_F(MovieMaker, PlacesGainsAndMixesTheSound) {
   EXPECT_NEAR(sound.size() / 44100.0, 6.0, 0.03);
 }
 
-// An audio track whose file claims a rate that cannot be converted fails the export with the
-// reason; one that can is entered partway through its claimed length, costing hardly more than the
-// export of a plain track. The export itself takes some 200 MB, and varies by tens.
-TEST_F(MovieMaker, AnAudioTrackIsRefusedOrReadAtLittleCostWhateverRateItsFileClaims) {
-  const std::string plain = MakeSound(folder / "plain.wav");
-  const auto growth = [&](const std::string& track, double start) {
+// Sound whose file claims a rate that cannot be converted fails the export with the reason, as an
+// audio track and as a video's own sound; sound that can is entered partway through its claimed
+// length, costing hardly more than a plain clip. The export itself takes some 200 MB, and varies by
+// tens.
+TEST_F(MovieMaker, SoundIsRefusedOrReadAtLittleCostWhateverRateItsFileClaims) {
+  const std::string picture = MakeVideo(folder / "picture.mp4", {.frames = 30});
+  const auto clip = [&](bool isVideo, const std::string& sound, double start) {
+    if (!isVideo) return Clip(start, start + 1, {}, sound);
+    const std::string video = sound + ".mkv";
+    Ffmpeg("-i " + picture + " -i '" + sound + "' -map 0:v -map 1:a -c copy '" + video + "'");
+    return Clip(start, start + 1, video);
+  };
+  const auto growth = [&](const std::shared_ptr<TestClip>& clip) {
     const PeakMemory memory;
     std::optional<Exception> failure;
     try {
-      MakeMovie({Clip(start, start + 1, {}, track)}, movie);
+      MakeMovie({clip}, movie);
     } catch (const Exception& raised) {
       failure = raised;
     }
     return std::pair(failure, memory.GrowthMegabytes());
   };
+  const std::string plain = MakeSound(folder / "plain.wav");
   for (const SoundClaim& claim : SoundClaims()) {
-    SCOPED_TRACE(claim.name);
-    const double usual = growth(plain, 0).second;
-    const double start = claim.Seconds() * 0.6;
-    const auto [failure, megabytes] = growth(claim.Make(folder), start);
-    if (claim.IsRefused()) {
-      ASSERT_TRUE(failure);
-      EXPECT_EQ(failure->HResult(), MF_E_INVALIDMEDIATYPE);
-      EXPECT_THAT(failure->what(), ::testing::HasSubstr(claim.refusal));
-    } else {
-      ASSERT_FALSE(failure) << failure->what();
-      const double sounding = std::min(1.0, claim.Seconds() - start);
-      EXPECT_NEAR(PeakBetween(DecodedSound(movie), 0.05, sounding - 0.05), 0.5, 0.05);
+    const std::string sound = claim.Make(folder);
+    for (const bool isVideo : {false, true}) {
+      SCOPED_TRACE(claim.name + (isVideo ? " in a video" : " as a track"));
+      const double usual = growth(clip(isVideo, plain, 0)).second;
+      const double start = claim.Seconds() * 0.6;
+      const auto [failure, megabytes] = growth(clip(isVideo, sound, start));
+      if (claim.IsRefused()) {
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->HResult(), MF_E_INVALIDMEDIATYPE);
+        // A float holds the rate in the video's container, which may change it.
+        if (!isVideo) {
+          EXPECT_THAT(failure->what(), ::testing::HasSubstr(claim.refusal));
+        }
+      } else {
+        ASSERT_FALSE(failure) << failure->what();
+        const double sounding = std::min(1.0, claim.Seconds() - start);
+        EXPECT_NEAR(PeakBetween(DecodedSound(movie), 0.05, sounding - 0.05), 0.5, 0.05);
+      }
+      EXPECT_LT(megabytes - usual, 100) << "beside " << usual << " MB for a plain clip";
+      std::cout << claim.name << (isVideo ? " in a video" : " as a track") << ": +" << megabytes
+                << " MB, with plain sound +" << usual << " MB\n";
     }
-    EXPECT_LT(megabytes - usual, 100) << "beside " << usual << " MB for a plain track";
-    std::cout << claim.name << ": +" << megabytes << " MB, with a plain track +" << usual
-              << " MB\n";
   }
 }
 
