@@ -249,7 +249,8 @@ TEST_F(MovieMaker, SoundIsRefusedOrReadAtLittleCostWhateverRateItsFileClaims) {
         const double sounding = std::min(1.0, claim.Seconds() - start);
         EXPECT_NEAR(PeakBetween(DecodedSound(movie), 0.05, sounding - 0.05), 0.5, 0.05);
       }
-      EXPECT_LT(megabytes - usual, 100) << "beside " << usual << " MB for a plain clip";
+      EXPECT_LT(megabytes - usual, WithSanitizerMemory(100))
+          << "beside " << usual << " MB for a plain clip";
       std::cout << claim.name << (isVideo ? " in a video" : " as a track") << ": +" << megabytes
                 << " MB, with plain sound +" << usual << " MB\n";
     }

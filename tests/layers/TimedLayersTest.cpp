@@ -201,7 +201,7 @@ TEST_F(TimedLayer, ATrackIsRefusedOrPlayedAtLittleCostWhateverRateItsFileClaims)
       EXPECT_EQ(failure.HResult(), MF_E_INVALIDMEDIATYPE);
       EXPECT_THAT(failure.what(), ::testing::HasSubstr(claim.refusal));
     }
-    EXPECT_LT(memory.GrowthMegabytes(), 100);
+    EXPECT_LT(memory.GrowthMegabytes(), WithSanitizerMemory(100));
   }
 }
 

@@ -132,7 +132,7 @@ TEST_F(SoundFileCost, ClaimsTheBytesCannotHoldAreRefusedAndTheRestReadAtLittleCo
       if (claim.IsRefused()) {
         EXPECT_NE(refusal.find(claim.refusal), std::string::npos) << refusal;
       }
-      EXPECT_LT(memory.GrowthMegabytes(), MostMegabytes);
+      EXPECT_LT(memory.GrowthMegabytes(), WithSanitizerMemory(MostMegabytes));
       std::cout << claim.name << " in " << NameOf(format) << ": "
                 << (refusal.empty() ? "read" : "refused") << ", +" << memory.GrowthMegabytes()
                 << " MB, " << seconds << " s\n";

@@ -12,9 +12,10 @@ namespace {
 
 constexpr const char* CannotConvert = "Cannot convert the sound";
 
-// From the lowest rate of old speech formats to the highest that converters and devices take. A
-// file outside them cannot be played, and converting it would multiply or divide its sound by
-// thousands: a 4 KB file at 2 GHz needs a filter of 190 MB.
+// From the lowest rate that a voice plays to that of the fastest studio masters; real sound, from
+// telephones at 8 kHz up, lies within. Outside, a file cannot be played, and converting it costs
+// out of all proportion to its bytes: a block of FLAC at 8 Hz makes 1.4 GB at 44.1 kHz, and a 4 KB
+// file at 2 GHz needs a filter of 190 MB.
 constexpr int MinRate = 1'000;
 constexpr int MaxRate = 768'000;
 
@@ -107,7 +108,7 @@ int PcmConverter::Convert(const AVFrame& sound, int from, std::vector<std::uint8
   const bool isPlanar = av_sample_fmt_is_planar(sampleFormat) != 0;
   const std::size_t skipped = static_cast<std::size_t>(from) *
                               av_get_bytes_per_sample(sampleFormat) *
-                              (isPlanar ? 1 : sound.ch_layout.nb_channels);
+                              (isPlanar ? 1 : input.channels);
   planes.assign(sound.extended_data, sound.extended_data + (isPlanar ? input.channels : 1));
   for (const std::uint8_t*& plane : planes) plane += skipped;
   Resample(planes.data(), count, pcm);
