@@ -9,6 +9,7 @@
 #include "vemra/core/SharedFunctions.h"
 #include "vemra/module/DXSetup.h"
 #include "vemra/platform/base/StorageFile.h"
+#include "vemra/playback/MediaReader.h"
 #include "vemra/playback/SourceReaderFunctions.h"
 
 namespace VemraDX::test {
@@ -137,6 +138,22 @@ TEST_F(SoundFileCost, ClaimsTheBytesCannotHoldAreRefusedAndTheRestReadAtLittleCo
                 << (refusal.empty() ? "read" : "refused") << ", +" << memory.GrowthMegabytes()
                 << " MB, " << seconds << " s\n";
     }
+  }
+}
+
+// The frame reader opens the sound too when it is asked for, and gives its whole length.
+TEST_F(SoundFileCost, TheFrameReaderRefusesTheSameSoundAndTellsTheLengthOfTheRest) {
+  for (const SoundClaim& claim : SoundClaims()) {
+    SCOPED_TRACE(claim.name);
+    const auto stream = OpenFileStream(claim.Make(folder));
+    const PeakMemory memory;
+    const HRESULT result = Handled(ToHResult([&] {
+      const auto media =
+          MediaReader::CreateInstance(stream, MediaStreamFlags::Video | MediaStreamFlags::Audio);
+      EXPECT_NEAR(media->DurationSeconds(), claim.Seconds(), claim.Seconds() * 0.02);
+    }));
+    EXPECT_EQ(result, claim.IsRefused() ? MF_E_INVALIDMEDIATYPE : S_OK);
+    EXPECT_LT(memory.GrowthMegabytes(), WithSanitizerMemory(MostMegabytes));
   }
 }
 
