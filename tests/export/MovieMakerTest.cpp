@@ -209,8 +209,8 @@ TEST_F(MovieMaker, PlacesGainsAndMixesTheSound) {
 
 // Sound whose file claims a rate that cannot be converted fails the export with the reason, as an
 // audio track and as a video's own sound; sound that can is entered partway through its claimed
-// length, costing hardly more than a plain clip. The export itself takes some 200 MB, and varies by
-// tens.
+// length, costing hardly more than a plain clip. The export itself takes some 200 MB, and from one
+// run to the next varies by up to some 70 MB.
 TEST_F(MovieMaker, SoundIsRefusedOrReadAtLittleCostWhateverRateItsFileClaims) {
   const std::string picture = MakeVideo(folder / "picture.mp4", {.frames = 30});
   const auto clip = [&](bool isVideo, const std::string& sound, double start) {
@@ -249,7 +249,7 @@ TEST_F(MovieMaker, SoundIsRefusedOrReadAtLittleCostWhateverRateItsFileClaims) {
         const double sounding = std::min(1.0, claim.Seconds() - start);
         EXPECT_NEAR(PeakBetween(DecodedSound(movie), 0.05, sounding - 0.05), 0.5, 0.05);
       }
-      EXPECT_LT(megabytes - usual, WithSanitizerMemory(100))
+      EXPECT_LT(megabytes - usual, WithSanitizerMemory(150))
           << "beside " << usual << " MB for a plain clip";
       std::cout << claim.name << (isVideo ? " in a video" : " as a track") << ": +" << megabytes
                 << " MB, with plain sound +" << usual << " MB\n";

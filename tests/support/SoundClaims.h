@@ -19,6 +19,10 @@ struct SoundClaim {
   /// What the reason for refusing the file names; empty for one that is read.
   std::string refusal;
 
+  /// For a WAV, the channels that its header claims, among which each frame's bytes are split; 0
+  /// keeps the tone's.
+  int claimedChannels = 0;
+
   bool IsRefused() const { return !refusal.empty(); }
 
   int Rate() const { return claimedRate > 0 ? claimedRate : tone.rate; }
