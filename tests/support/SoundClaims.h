@@ -6,9 +6,10 @@
 #include "support/MediaFixtures.h"
 #include "support/Programs.h"
 
-// Small sound files whose headers claim rates far from those of the sound they were made from,
-// beside real files. Each is a tone that ffmpeg relabels to the claimed rate without converting
-// it, so that a few bytes stand for hours of sound, or for a fraction of a microsecond.
+// Small sound files whose headers claim rates or channels far from those of the sound they were
+// made from, beside real files. Each is a tone that ffmpeg relabels to the claimed rate without
+// converting it, so that a few bytes stand for hours of sound or for a fraction of a microsecond;
+// channels that ffmpeg will not make are patched into a WAV header.
 namespace VemraDX::test {
 
 struct SoundClaim {
