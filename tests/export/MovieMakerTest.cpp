@@ -1,11 +1,15 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <iostream>
+#include <optional>
 
 #include "export/MovieSupport.h"
 #include "support/Expect.h"
 #include "support/FailingStream.h"
+#include "support/PeakMemory.h"
 #include "support/Picture.h"
+#include "support/SoundClaims.h"
 #include "vemra/export/DXImageRenderer.h"
 #include "vemra/ink/ConstantWidthStroke.h"
 #include "vemra/ink/DXInstantInkLayer.h"
@@ -16,6 +20,7 @@
 #include "vemra/layers/DXPlaceholderLayer.h"
 #include "vemra/module/DXSetup.h"
 #include "vemra/module/Module.h"
+#include "vemra/platform/media/MediaTypes.h"
 
 namespace VemraDX::test {
 namespace {
@@ -200,6 +205,56 @@ TEST_F(MovieMaker, PlacesGainsAndMixesTheSound) {
   EXPECT_NEAR(PeakBetween(sound, 4.05, 4.95), 0.3, 0.03) << "the track, entered at 2 s";
   EXPECT_NEAR(PeakBetween(sound, 5.05, 5.95), 0.9, 0.05) << "both together";
   EXPECT_NEAR(sound.size() / 44100.0, 6.0, 0.03);
+}
+
+// Sound whose file claims a rate that cannot be converted fails the export with the reason, as an
+// audio track and as a video's own sound; sound that can is entered partway through its claimed
+// length, costing hardly more than a plain clip. The export itself takes some 200 MB, and from one
+// run to the next varies by up to some 70 MB.
+TEST_F(MovieMaker, SoundIsRefusedOrReadAtLittleCostWhateverRateItsFileClaims) {
+  const std::string picture = MakeVideo(folder / "picture.mp4", {.frames = 30});
+  const auto clip = [&](bool isVideo, const std::string& sound, double start) {
+    if (!isVideo) return Clip(start, start + 1, {}, sound);
+    const std::string video = sound + ".mkv";
+    Ffmpeg("-i " + picture + " -i '" + sound + "' -map 0:v -map 1:a -c copy '" + video + "'");
+    return Clip(start, start + 1, video);
+  };
+  const auto growth = [&](const std::shared_ptr<TestClip>& clip) {
+    const PeakMemory memory;
+    std::optional<Exception> failure;
+    try {
+      MakeMovie({clip}, movie);
+    } catch (const Exception& raised) {
+      failure = raised;
+    }
+    return std::pair(failure, memory.GrowthMegabytes());
+  };
+  const std::string plain = MakeSound(folder / "plain.wav");
+  for (const SoundClaim& claim : SoundClaims()) {
+    const std::string sound = claim.Make(folder);
+    for (const bool isVideo : {false, true}) {
+      SCOPED_TRACE(claim.name + (isVideo ? " in a video" : " as a track"));
+      const double usual = growth(clip(isVideo, plain, 0)).second;
+      const double start = claim.Seconds() * 0.6;
+      const auto [failure, megabytes] = growth(clip(isVideo, sound, start));
+      if (claim.IsRefused()) {
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->HResult(), MF_E_INVALIDMEDIATYPE);
+        // A float holds the rate in the video's container, which may change it.
+        if (!isVideo) {
+          EXPECT_THAT(failure->what(), ::testing::HasSubstr(claim.refusal));
+        }
+      } else {
+        ASSERT_FALSE(failure) << failure->what();
+        const double sounding = std::min(1.0, claim.Seconds() - start);
+        EXPECT_NEAR(PeakBetween(DecodedSound(movie), 0.05, sounding - 0.05), 0.5, 0.05);
+      }
+      EXPECT_LT(megabytes - usual, WithSanitizerMemory(150))
+          << "beside " << usual << " MB for a plain clip";
+      std::cout << claim.name << (isVideo ? " in a video" : " as a track") << ": +" << megabytes
+                << " MB, with plain sound +" << usual << " MB\n";
+    }
+  }
 }
 
 TEST_F(MovieMaker, DrawsLayersMadeOnTheUiThreadOverTheVideo) {

@@ -1,7 +1,11 @@
+#include <gmock/gmock.h>
+
 #include <cmath>
 
 #include "support/CountingTrack.h"
 #include "support/FailingStream.h"
+#include "support/PeakMemory.h"
+#include "support/SoundClaims.h"
 #include "support/SoundServer.h"
 #include "support/TestPanel.h"
 #include "vemra/export/DXImageRenderer.h"
@@ -11,6 +15,7 @@
 #include "vemra/platform/base/Clock.h"
 #include "vemra/platform/base/Faults.h"
 #include "vemra/platform/base/Lifetime.h"
+#include "vemra/platform/base/StorageFile.h"
 #include "vemra/platform/media/MediaTypes.h"
 
 namespace VemraDX::test {
@@ -171,6 +176,33 @@ TEST_F(TimedLayer, AnObserverOfTheEndMayChangeTheTableAndPause) {
   EXPECT_EQ(panel->LayerCount(), 0U);
   EXPECT_FALSE(layer->IsPlaying());
   EXPECT_EQ(time.Sleepers(), 0U);
+}
+
+// A track whose file claims a rate that no device plays is refused when it is set, and one that
+// can be played sounds from anywhere in it, however long its claimed blocks are.
+TEST_F(TimedLayer, ATrackIsRefusedOrPlayedAtLittleCostWhateverRateItsFileClaims) {
+  const SoundServer server;
+  const TempFolder folder;
+  layer->DurationSeconds(1e6);
+  for (const SoundClaim& claim : SoundClaims()) {
+    SCOPED_TRACE(claim.name);
+    const auto stream = OpenFileStream(claim.Make(folder));
+    const PeakMemory memory;
+    try {
+      layer->SetAudioSource(stream, 0);
+      EXPECT_FALSE(claim.IsRefused());
+      const SoundRecorder recorder;
+      layer->CurrentSeconds(claim.Seconds() * 0.6);
+      layer->IsPlaying(true);
+      EXPECT_TRUE(RunUntil([&] { return recorder.LatestPeak() > 0.05; }));
+      layer->IsPlaying(false);
+    } catch (const Exception& failure) {
+      EXPECT_TRUE(claim.IsRefused()) << failure.what();
+      EXPECT_EQ(failure.HResult(), MF_E_INVALIDMEDIATYPE);
+      EXPECT_THAT(failure.what(), ::testing::HasSubstr(claim.refusal));
+    }
+    EXPECT_LT(memory.GrowthMegabytes(), WithSanitizerMemory(100));
+  }
 }
 
 TEST_F(TimedLayer, ItsTrackBeginsAtItsOffsetHasNoGapsAndOutlastsTheClock) {

@@ -34,4 +34,14 @@ std::int64_t PeakMemory::GrowthBytes() const {
   return StatusBytes("VmHWM") - start;
 }
 
+double WithSanitizerMemory(double megabytes) {
+#if defined(__SANITIZE_ADDRESS__)
+  return megabytes + 256;
+#elif defined(__SANITIZE_THREAD__)
+  return megabytes * 4;
+#else
+  return megabytes;
+#endif
+}
+
 }  // namespace VemraDX::test

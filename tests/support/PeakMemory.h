@@ -18,4 +18,9 @@ class PeakMemory {
   std::int64_t start;
 };
 
+/// A bound on growth in megabytes, with what a sanitizer keeps resident besides the program's own
+/// memory: AddressSanitizer holds what was freed in a quarantine of up to 256 MB, and
+/// ThreadSanitizer shadows every page that is touched.
+double WithSanitizerMemory(double megabytes);
+
 }  // namespace VemraDX::test

@@ -22,7 +22,7 @@ const WAVEFORMATEX& Playable(const WAVEFORMATEX& format) {
   if (format.wFormatTag == WAVE_FORMAT_PCM && (bits == 8 || bits == 16 || bits == 32) &&
       format.nChannels >= 1 && format.nChannels <= 8 &&
       format.nBlockAlign == format.nChannels * bits / 8 && format.nSamplesPerSec >= 1000 &&
-      format.nSamplesPerSec <= 384'000) {
+      format.nSamplesPerSec <= MaxVoiceRate) {
     return format;
   }
   throw Exception(AUDCLNT_E_UNSUPPORTED_FORMAT, "Cannot play " + std::to_string(format.nChannels) +

@@ -30,7 +30,8 @@ class IMFSourceReader {
   virtual void SelectVideo() = 0;
   /// PCM has 1 to 8 channels of 8, 16 or 32 bits; asking for anything else raises
   /// MF_E_INVALIDMEDIATYPE. Without a format the decoder's own is kept as far as that allows, with
-  /// 16 bits in place of floating point.
+  /// 16 bits in place of floating point and no more than MaxVoiceRate. Sound at a rate outside 1 to
+  /// 768 kHz, or whose speakers cannot be remixed, raises MF_E_INVALIDMEDIATYPE.
   virtual void SelectAudio(std::optional<PcmFormat> format = std::nullopt) = 0;
 
   /// The format of every sample of a stream, also when the file changes its own on the way.

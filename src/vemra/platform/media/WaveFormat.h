@@ -18,6 +18,9 @@ struct WAVEFORMATEX {
   bool operator==(const WAVEFORMATEX&) const = default;
 };
 
+/// The highest rate that a source voice plays, and so the highest of a source reader's own formats.
+inline constexpr std::uint32_t MaxVoiceRate = 384'000;
+
 /// What tells one PCM format from another.
 struct PcmFormat {
   std::uint16_t channels = 0;

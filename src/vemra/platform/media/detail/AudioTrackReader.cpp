@@ -18,17 +18,29 @@ constexpr TimeSpan ResamplerPreRoll = 50ms;
 // More than timestamps jitter, and less than the packets of the common codecs last.
 constexpr TimeSpan ShortestGap = 15ms;
 
+// The samples of a frame that lie before `time`.
+int SamplesBefore(const DecodedFrame& decoded, TimeSpan time) {
+  const AVFrame& frame = *decoded.frame;
+  if (frame.sample_rate <= 0 || decoded.time >= time) return 0;
+  const std::int64_t samples = av_rescale_q_rnd((time - decoded.time).count(), TimeSpanBase,
+                                                {1, frame.sample_rate}, AV_ROUND_DOWN);
+  return static_cast<int>(std::min<std::int64_t>(samples, frame.nb_samples));
+}
+
 }  // namespace
 
 AudioTrackReader::AudioTrackReader(std::unique_ptr<Demuxer> demuxer,
                                    std::optional<PcmFormat> format)
     : decoder(std::move(demuxer), AVMEDIA_TYPE_AUDIO),
-      converter(format ? *format : PcmConverter::NearestFormat(*decoder.Stream().codecpar)) {}
+      converter(format ? *format : PcmConverter::NearestFormat(*decoder.Stream().codecpar)) {
+  converter.Accept(*decoder.Stream().codecpar);
+}
 
 void AudioTrackReader::Seek(TimeSpan newPosition) {
   converter.Finish(buffered);
   buffered.clear();
   runEnd.reset();
+  converting.reset();
   nextRun.reset();
   position = newPosition;
   deliveredUpTo = 0;
@@ -38,7 +50,11 @@ void AudioTrackReader::Seek(TimeSpan newPosition) {
 std::optional<AudioSample> AudioTrackReader::Read() {
   const std::int64_t wanted = Type().samplesPerSecond / SamplesPerSecond;
   while (BufferedFrames() < wanted) {
-    if (!ExtendRun() && (!buffered.empty() || !BeginRun())) break;
+    if (converting) {
+      ConvertPiece();
+    } else if (!ExtendRun() && (!buffered.empty() || !BeginRun())) {
+      break;
+    }
   }
   if (buffered.empty()) return std::nullopt;
   return Take(std::min(wanted, BufferedFrames()));
@@ -49,7 +65,7 @@ bool AudioTrackReader::ExtendRun() {
   if (!runEnd) return false;
   auto decoded = decoder.Read();
   if (decoded && decoded->time < *runEnd + ShortestGap) {
-    Append(*decoded);
+    Continue(std::move(*decoded), 0);
     return true;
   }
   nextRun = std::move(decoded);
@@ -62,18 +78,31 @@ bool AudioTrackReader::ExtendRun() {
 bool AudioTrackReader::BeginRun() {
   auto first = nextRun ? std::exchange(nextRun, std::nullopt) : decoder.Read();
   // The first timestamps after a seek can be wrong, so no run is counted from them.
-  while (first && first->time + first->duration < position - ResamplerPreRoll)
-    first = decoder.Read();
+  const TimeSpan from = position - ResamplerPreRoll;
+  while (first && first->time + first->duration < from) first = decoder.Read();
   if (!first) return false;
-  bufferedFrom = av_rescale_q((first->time - position).count(), TimeSpanBase, FrameUnit());
+  // A long frame may begin far before the position, and what lies there would only be dropped.
+  const int skipped = SamplesBefore(*first, from);
+  const TimeSpan start =
+      first->time +
+      (skipped > 0 ? ToTimeSpan(skipped, {1, first->frame->sample_rate}) : TimeSpan{});
+  bufferedFrom = av_rescale_q((start - position).count(), TimeSpanBase, FrameUnit());
   runEnd = first->time;
-  Append(*first);
+  Continue(std::move(*first), skipped);
   return true;
 }
 
-void AudioTrackReader::Append(const DecodedFrame& decoded) {
-  converter.Convert(*decoded.frame, buffered);
-  *runEnd += 1.0s * decoded.frame->nb_samples / decoded.frame->sample_rate;
+void AudioTrackReader::Continue(DecodedFrame decoded, int from) {
+  const AVFrame& frame = *decoded.frame;
+  if (frame.sample_rate > 0) *runEnd += 1.0s * frame.nb_samples / frame.sample_rate;
+  converting = std::move(decoded);
+  convertedSamples = from;
+}
+
+void AudioTrackReader::ConvertPiece() {
+  const int taken = converter.Convert(*converting->frame, convertedSamples, buffered);
+  convertedSamples += taken;
+  if (taken == 0 || convertedSamples >= converting->frame->nb_samples) converting.reset();
   DropBeforePosition();
 }
 
