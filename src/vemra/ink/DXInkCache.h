@@ -53,8 +53,8 @@ class DXInkCache : public DXInkCacheVersion {
   /// there is no bitmap and the next call starts afresh.
   [[nodiscard]] bool Refresh(const ID2D1DeviceContext& context, const Painter& paint);
 
-  /// Changes whenever a drawing has cleared the bitmap or added to it, so that a copy of it can tell
-  /// whether it is still a copy.
+  /// Changes whenever a drawing has cleared the bitmap or added to it, so that a copy of it can
+  /// tell whether it is still a copy.
   std::uint64_t ContentVersion() const { return contentVersion; }
   /// Null until Refresh has succeeded.
   const std::shared_ptr<ID2D1Bitmap>& Bitmap() const { return bitmap; }
