@@ -15,9 +15,9 @@ constexpr float MaxCell = 1 << 30;
 constexpr float ArcTolerance = 0.25F;
 // A cell that many segments reach into keeps at least the latest of them, which the stroke goes on
 // from, and those nearest to each of Samples x Samples points over it.
-constexpr std::size_t MaxPerCell = 12;
+constexpr std::size_t MaxPerCell = 16;
 constexpr std::size_t Latest = 4;
-constexpr int Samples = 6;
+constexpr int Samples = 4;
 constexpr float HalfDiagonal = 0.7072F;
 
 float DistanceToSegment(D2D_POINT_2F p, D2D_POINT_2F a, D2D_POINT_2F b) {
@@ -26,7 +26,9 @@ float DistanceToSegment(D2D_POINT_2F p, D2D_POINT_2F a, D2D_POINT_2F b) {
   const float lengthSquared = dx * dx + dy * dy;
   const float along = (p.x - a.x) * dx + (p.y - a.y) * dy;
   const float t = lengthSquared > 0 ? std::clamp(along / lengthSquared, 0.0F, 1.0F) : 0.0F;
-  return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+  const float x = p.x - (a.x + t * dx);
+  const float y = p.y - (a.y + t * dy);
+  return std::sqrt(x * x + y * y);
 }
 
 bool Overlap(const D2D_RECT_F& a, const D2D_RECT_F& b) {
@@ -39,8 +41,8 @@ std::uint64_t Key(std::int64_t x, std::int64_t y) {
 
 }  // namespace
 
-SegmentGrid::SegmentGrid(float width, float pixel, float reach)
-    : width(width), pixel(pixel), reach(reach), side(std::max(std::abs(width) / 4, pixel)) {}
+SegmentGrid::SegmentGrid(float width, float pixel)
+    : width(width), pixel(pixel), reach(std::abs(width) / 2 + 2 * pixel), side(std::max(std::abs(width) / 4, pixel)) {}
 
 SegmentGrid::CellRange SegmentGrid::CellsOf(const D2D_RECT_F& box) const {
   const auto cell = [this](float at) {

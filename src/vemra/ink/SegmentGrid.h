@@ -23,11 +23,12 @@ namespace VemraDX {
 /// Units are those of the points. It has no lock.
 class SegmentGrid {
  public:
-  /// `pixel` is the side of a pixel, and `reach` how far a segment's pixels reach from its axis.
-  SegmentGrid(float width, float pixel, float reach);
+  /// `pixel` is the side of a pixel, both finite.
+  SegmentGrid(float width, float pixel);
 
-  bool Fits(float width, float pixel, float reach) const {
-    return width == this->width && pixel == this->pixel && reach == this->reach;
+  /// What holds for a pixel holds for any smaller one, as when the view is zoomed in.
+  bool Fits(float width, float pixel) const {
+    return width == this->width && pixel <= this->pixel;
   }
 
   /// Takes in the points beyond those it has. The earlier ones must be the same as before.
@@ -66,6 +67,7 @@ class SegmentGrid {
 
   const float width;
   const float pixel;
+  /// How far the pixels of a segment reach from its axis.
   const float reach;
   const float side;
   std::vector<D2D_POINT_2F> points;
