@@ -113,7 +113,8 @@ DXInkObject::MaskResult DXConstantWidthStroke::ContinueMask(ID2D1RenderTarget& t
   // Antialiasing reaches a pixel beyond the ink, and the clip is rounded to whole pixels.
   const float reach = stroke->Width() * 0.5F + (pixel ? 2 * *pixel : 0);
   if (!pixel || !std::isfinite(reach)) return DrawFrom(target, fromPoint, MaskColor);
-  if (!maskGrid || !maskGrid->Fits(stroke->Width(), *pixel)) maskGrid.emplace(stroke->Width(), *pixel);
+  if (!maskGrid || !maskGrid->Fits(stroke->Width(), *pixel))
+    maskGrid.emplace(stroke->Width(), *pixel);
   maskGrid->Extend(stroke->Points().From(maskGrid->Points().size()));
   const std::span<const D2D_POINT_2F> points = maskGrid->Points();
   const auto count = static_cast<std::uint32_t>(points.size());

@@ -42,7 +42,10 @@ std::uint64_t Key(std::int64_t x, std::int64_t y) {
 }  // namespace
 
 SegmentGrid::SegmentGrid(float width, float pixel)
-    : width(width), pixel(pixel), reach(std::abs(width) / 2 + 2 * pixel), side(std::max(std::abs(width) / 4, pixel)) {}
+    : width(width),
+      pixel(pixel),
+      reach(std::abs(width) / 2 + 2 * pixel),
+      side(std::max(std::abs(width) / 4, pixel)) {}
 
 SegmentGrid::CellRange SegmentGrid::CellsOf(const D2D_RECT_F& box) const {
   const auto cell = [this](float at) {

@@ -27,9 +27,7 @@ class SegmentGrid {
   SegmentGrid(float width, float pixel);
 
   /// What holds for a pixel holds for any smaller one, as when the view is zoomed in.
-  bool Fits(float width, float pixel) const {
-    return width == this->width && pixel <= this->pixel;
-  }
+  bool Fits(float width, float pixel) const { return width == this->width && pixel <= this->pixel; }
 
   /// Takes in the points beyond those it has. The earlier ones must be the same as before.
   void Extend(std::span<const D2D_POINT_2F> more);

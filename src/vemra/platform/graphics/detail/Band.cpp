@@ -117,8 +117,12 @@ class Band {
     cairo_set_matrix(cairo.get(), &command.matrix);
     cairo_set_operator(cairo.get(), command.blend);
     cairo_set_antialias(cairo.get(), command.antialias);
-    const D2D1_COLOR_F& color = command.color;
-    cairo_set_source_rgba(cairo.get(), color.r, color.g, color.b, color.a);
+    // Each new source takes a pattern from a pool that all threads share, and gives one back.
+    // The shapes restore the source that they change.
+    if (std::exchange(source, command.color) != command.color) {
+      const D2D1_COLOR_F& color = command.color;
+      cairo_set_source_rgba(cairo.get(), color.r, color.g, color.b, color.a);
+    }
     std::visit([&](const auto& shape) { Draw(cairo.get(), command, shape); }, command.shape);
   }
 
@@ -128,6 +132,7 @@ class Band {
     cairo_surface_set_device_offset(surface.get(), 0, -rows.top);
     cairo.reset(cairo_create(surface.get()));
     clip = rows;
+    source.reset();
   }
 
   void SetClip(const PixelBox& box) {
@@ -141,6 +146,7 @@ class Band {
   PixelBuffer& target;
   const PixelBox rows;
   PixelBox clip;
+  std::optional<D2D1_COLOR_F> source;
   Context cairo;
 };
 
