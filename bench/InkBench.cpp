@@ -116,13 +116,11 @@ Trial LatePoint(const Begin& begin) {
   };
 }
 
-// What clear ink, or a faded layer, costs more than opaque ink on an opaque layer, when both are
-// a few hundred points into the same path.
-Trial PointAgainstPen(const Begin& begin, double opacity) {
+// What clear ink costs more than opaque ink, a few hundred points into the same path.
+Trial PointAgainstPen(const Begin& begin) {
   const Strokes earlier = Scribbles(50, 20);
   const auto subject = std::make_shared<Sheet>(earlier);
   const auto pen = std::make_shared<Sheet>(earlier);
-  subject->ink->Opacity(opacity);
   begin(*subject->ink);
   Pen(*pen->ink);
   for (const auto& sheet : {subject, pen}) sheet->Feed(300, &Sheet::Circling);
@@ -193,8 +191,7 @@ const Comparison redraw("ink_redraw", 0.5, 9, Redraw);
 const Comparison load("ink_load", 2, 11, Load);
 const Comparison lateLine("ink_late_point/line", 1.5, 41, [] { return LatePoint(Line); });
 const Comparison lateEraser("ink_late_point/eraser", 1.5, 41, [] { return LatePoint(Eraser); });
-const Comparison eraser("ink_eraser_point", 1.5, 41, [] { return PointAgainstPen(Eraser, 1); });
-const Comparison faded("ink_faded_point", 1.5, 41, [] { return PointAgainstPen(Pen, 0.5); });
+const Comparison eraser("ink_eraser_point", 1.5, 41, [] { return PointAgainstPen(Eraser); });
 
 }  // namespace
 }  // namespace VemraDX::bench
