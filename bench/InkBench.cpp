@@ -104,7 +104,8 @@ Trial LatePoint(const Begin& begin) {
   const auto late = std::make_shared<Sheet>(earlier);
   const auto early = std::make_shared<Sheet>(earlier);
   begin(*late->ink);
-  late->Feed(10'000, &Sheet::Shading);
+  // With a pass now and then, as a stroke that is drawn has.
+  for (int i = 0; i < 200; ++i) late->Feed(50, &Sheet::Shading);
   return [=] {
     if (early->points % 60 == 0) {
       early->ink->EndStroke();
