@@ -320,6 +320,21 @@ TEST(LiveInkShading, ALongStrokeOverOneSpotShowsWhatOnePieceShows) {
   }
 }
 
+/// A line without width shows nothing, however long it goes over the same spot.
+TEST(LiveInkShading, ALineWithoutWidthShowsNothing) {
+  Offscreen holder;
+  TestInk live(holder.Transit());
+  live.ink->LoadDataSet(EarlierInk());
+  holder.Add(live.ink);
+  const Picture before = holder.Render();
+  live.ink->BeginLineStroke({255, 200, 30, 60}, -60);
+  for (const D2D_POINT_2F& point : ShadingPath(300)) {
+    live.Move({point});
+    holder.Render();
+  }
+  EXPECT_TRUE(LooksLike(holder.Render(), before, 0));
+}
+
 /// Edits ink on the test's thread while the panel's loop draws it on its own, at every vertical
 /// blank that another thread gives as fast as it can.
 class Scribbler {

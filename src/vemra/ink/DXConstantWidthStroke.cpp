@@ -112,7 +112,10 @@ DXInkObject::MaskResult DXConstantWidthStroke::ContinueMask(ID2D1RenderTarget& t
   const auto pixel = PixelSize(target);
   // Antialiasing reaches a pixel beyond the ink, and the clip is rounded to whole pixels.
   const float reach = stroke->Width() * 0.5F + (pixel ? 2 * *pixel : 0);
-  if (!pixel || !std::isfinite(reach)) return DrawFrom(target, fromPoint, MaskColor);
+  // A stroke without width shows nothing, though the cells about it would seem covered.
+  if (!pixel || !std::isfinite(reach) || !(stroke->Width() > 0)) {
+    return DrawFrom(target, fromPoint, MaskColor);
+  }
   if (!maskGrid || !maskGrid->Fits(stroke->Width(), *pixel))
     maskGrid.emplace(stroke->Width(), *pixel);
   maskGrid->Extend(stroke->Points().From(maskGrid->Points().size()));
