@@ -116,8 +116,9 @@ DXInkObject::MaskResult DXConstantWidthStroke::ContinueMask(ID2D1RenderTarget& t
   if (!pixel || !std::isfinite(reach) || !(stroke->Width() > 0)) {
     return DrawFrom(target, fromPoint, MaskColor);
   }
-  if (!maskGrid || !maskGrid->Fits(stroke->Width(), *pixel))
+  if (!maskGrid || !maskGrid->Fits(stroke->Width(), *pixel)) {
     maskGrid.emplace(stroke->Width(), *pixel);
+  }
   maskGrid->Extend(stroke->Points().From(maskGrid->Points().size()));
   const std::span<const D2D_POINT_2F> points = maskGrid->Points();
   const auto count = static_cast<std::uint32_t>(points.size());
@@ -128,8 +129,16 @@ DXInkObject::MaskResult DXConstantWidthStroke::ContinueMask(ID2D1RenderTarget& t
     return DrawFrom(target, fromPoint, MaskColor);
   }
 
-  const D2D_RECT_F touched = Inflated(renewed, *pixel + reach);
-  auto [redrawn, covered] = maskGrid->Near(Inflated(renewed, *pixel));
+  Renew(target, *PrepareBrush(target, MaskColor), renewed, *pixel);
+  return {count, color, renewed};
+}
+
+void DXConstantWidthStroke::Renew(ID2D1RenderTarget& target, const ID2D1SolidColorBrush& brush,
+                                  const D2D_RECT_F& box, float pixel) {
+  const std::span<const D2D_POINT_2F> points = maskGrid->Points();
+  // Also the segments whose pixels reach into a pixel beyond the box, as the clip is rounded.
+  const D2D_RECT_F touched = Inflated(box, stroke->Width() * 0.5F + 3 * pixel);
+  auto [redrawn, covered] = maskGrid->Near(Inflated(box, pixel));
   std::erase_if(redrawn, [&](std::uint32_t segment) {
     return !Overlap(BoundsOf(points.subspan(segment, 2)), touched);
   });
@@ -148,8 +157,7 @@ DXInkObject::MaskResult DXConstantWidthStroke::ContinueMask(ID2D1RenderTarget& t
   }
   sink->Close();
 
-  const auto brush = PrepareBrush(target, MaskColor);
-  target.PushAxisAlignedClip(renewed);
+  target.PushAxisAlignedClip(box);
   const ScopeExit unclip([&target] {
     target.SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
     target.PopAxisAlignedClip();
@@ -158,11 +166,10 @@ DXInkObject::MaskResult DXConstantWidthStroke::ContinueMask(ID2D1RenderTarget& t
   if (!covered.empty()) {
     // Whole pixels of ink are set outright; stroking them again leaves them as they are.
     target.SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-    target.FillGeometry(*Boxes(covered), *brush);
+    target.FillGeometry(*Boxes(covered), brush);
     target.SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
   }
-  target.DrawGeometry(*path, *brush, stroke->Width(), *strokeStyle);
-  return {count, color, renewed};
+  target.DrawGeometry(*path, brush, stroke->Width(), *strokeStyle);
 }
 
 std::shared_ptr<ID2D1Geometry> DXConstantWidthStroke::Boxes(
