@@ -15,7 +15,7 @@ constexpr float MaxCell = 1 << 30;
 constexpr float ArcTolerance = 0.25F;
 // A cell that many segments reach into keeps at least the latest of them, which the stroke goes on
 // from, and those nearest to each of Samples x Samples points over it.
-constexpr std::size_t MaxPerCell = 16;
+constexpr std::size_t MaxPerCell = 8;
 constexpr std::size_t Latest = 1;
 constexpr int Samples = 4;
 constexpr float HalfDiagonal = 0.7072F;
