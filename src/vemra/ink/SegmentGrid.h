@@ -12,13 +12,14 @@ namespace VemraDX {
 
 /// Finds what a polyline, stroked at one width with round caps and joins, gives within a box,
 /// without looking at every segment: the pixels there that are wholly ink, and the segments that
-/// the others depend on.
+/// the others depend on. The work grows with the area of the box, not with the length of the line.
 ///
 /// It divides the plane into square cells. A cell notes the segments that reach into it until
-/// their ink covers every pixel that touches the cell. When too many reach into a cell that stays
+/// their ink covers every pixel that touches the cell. When many reach into a cell that stays
 /// partly bare, as at the rim of a spot that is shaded for long, it keeps the latest and those
-/// nearest to each of a few points spread over the cell, which are the ones whose ink shapes that
-/// rim; what the others add there is too thin to reach a pixel's centre... or nothing at all.
+/// nearest to each of 16 points spread over the cell: their ink shapes the rim there. The others
+/// can only have added slivers narrower than the points' spacing, about a pixel, which a stroke
+/// rarely leaves to one segment alone.
 ///
 /// Units are those of the points. It has no lock.
 class SegmentGrid {
