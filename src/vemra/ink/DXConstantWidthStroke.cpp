@@ -42,10 +42,6 @@ D2D_RECT_F BoundsOf(std::span<const D2D_POINT_2F> points) {
   return box;
 }
 
-bool Overlap(const D2D_RECT_F& a, const D2D_RECT_F& b) {
-  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-}
-
 /// Canvas units to a pixel of the target, or nothing when its transform turns or is singular.
 std::optional<float> PixelSize(const ID2D1RenderTarget& target) {
   const Matrix3x2F m = target.GetTransform();

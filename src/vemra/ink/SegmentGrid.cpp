@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "vemra/ink/StrokePoints.h"
+
 namespace VemraDX {
 namespace {
 
@@ -29,10 +31,6 @@ float DistanceToSegment(D2D_POINT_2F p, D2D_POINT_2F a, D2D_POINT_2F b) {
   const float x = p.x - (a.x + t * dx);
   const float y = p.y - (a.y + t * dy);
   return std::sqrt(x * x + y * y);
-}
-
-bool Overlap(const D2D_RECT_F& a, const D2D_RECT_F& b) {
-  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
 std::uint64_t Key(std::int64_t x, std::int64_t y) {
