@@ -192,6 +192,7 @@ const Comparison redraw("ink_redraw", 0.5, 9, Redraw);
 const Comparison load("ink_load", 2, 11, Load);
 const Comparison lateLine("ink_late_point/line", 1.5, 41, [] { return LatePoint(Line); });
 const Comparison lateEraser("ink_late_point/eraser", 1.5, 41, [] { return LatePoint(Eraser); });
+const Comparison latePen("ink_late_point/pen", 1.5, 41, [] { return LatePoint(Pen); });
 const Comparison eraser("ink_eraser_point", 1.5, 41, [] { return PointAgainstPen(Eraser); });
 
 }  // namespace
