@@ -43,7 +43,7 @@ SegmentGrid::SegmentGrid(float width, float pixel)
     : width(width),
       pixel(pixel),
       reach(std::abs(width) / 2 + 2 * pixel),
-      side(std::max(std::abs(width) / 4, pixel)) {}
+      side(std::max(std::abs(width) / 2, pixel)) {}
 
 SegmentGrid::CellRange SegmentGrid::CellsOf(const D2D_RECT_F& box) const {
   const auto cell = [this](float at) {
