@@ -54,13 +54,34 @@ struct Sheet {
     renderer->Render(0);
   }
 
-  double SecondsForNextPoint() {
-    const float angle = static_cast<float>(++points) / 10;
-    const DXInkPoint point{960 + 300 * std::cos(angle), 540 + 300 * std::sin(angle), points * 8000};
+  /// Circles the middle of the screen, once in 63 points.
+  DXInkPoint Circling() const {
+    const float angle = static_cast<float>(points) / 10;
+    return {960 + 300 * std::cos(angle), 540 + 300 * std::sin(angle), points * 8000};
+  }
+
+  /// Goes back and forth over a spot of 80 x 60, as when shading it.
+  DXInkPoint Shading() const {
+    const auto at = static_cast<float>(points);
+    return {960 + 40 * std::sin(at * 0.9F), 540 + 30 * std::sin(at * 0.23F), points * 8000};
+  }
+
+  double SecondsForNextPoint(DXInkPoint (Sheet::*path)() const = &Sheet::Circling) {
+    ++points;
+    const DXInkPoint point = (this->*path)();
     return Seconds([&] {
       ink->AddPoint(point, 1);
       renderer->Render(0);
     });
+  }
+
+  /// Adds points without a pass between them, and then one pass.
+  void Feed(int count, DXInkPoint (Sheet::*path)() const) {
+    for (int i = 0; i < count; ++i) {
+      ++points;
+      ink->AddPoint((this->*path)(), 1);
+    }
+    renderer->Render(0);
   }
 
   const std::shared_ptr<DXImageRenderer> renderer =
@@ -69,6 +90,43 @@ struct Sheet {
       renderer->GetResourceTransit(), DXViewportOrder::CreateInstance(Canvas));
   std::uint64_t points = 0;
 };
+
+using Begin = std::function<void(DXInkLayer&)>;
+
+const Begin Pen = [](DXInkLayer& ink) { ink.BeginPenStroke(Ink, 5); };
+const Begin Line = [](DXInkLayer& ink) { ink.BeginLineStroke(Ink, 5); };
+const Begin Eraser = [](DXInkLayer& ink) { ink.BeginEraserStroke(12); };
+
+// A point of one stroke that has gone over the same spot for 10,000 points, against the 10th to
+// the 60th of such a stroke: what a point costs must not grow with the stroke.
+Trial LatePoint(const Begin& begin) {
+  const Strokes earlier = Scribbles(50, 20);
+  const auto late = std::make_shared<Sheet>(earlier);
+  const auto early = std::make_shared<Sheet>(earlier);
+  begin(*late->ink);
+  // With a pass now and then, as a stroke that is drawn has.
+  for (int i = 0; i < 200; ++i) late->Feed(50, &Sheet::Shading);
+  return [=] {
+    if (early->points % 60 == 0) {
+      early->ink->EndStroke();
+      begin(*early->ink);
+      early->Feed(9, &Sheet::Shading);
+    }
+    return Sample{late->SecondsForNextPoint(&Sheet::Shading),
+                  early->SecondsForNextPoint(&Sheet::Shading)};
+  };
+}
+
+// What clear ink costs more than opaque ink, a few hundred points into the same path.
+Trial PointAgainstPen(const Begin& begin) {
+  const Strokes earlier = Scribbles(50, 20);
+  const auto subject = std::make_shared<Sheet>(earlier);
+  const auto pen = std::make_shared<Sheet>(earlier);
+  begin(*subject->ink);
+  Pen(*pen->ink);
+  for (const auto& sheet : {subject, pen}) sheet->Feed(300, &Sheet::Circling);
+  return [=] { return Sample{subject->SecondsForNextPoint(), pen->SecondsForNextPoint()}; };
+}
 
 Trial NewPoint() {
   const auto full = std::make_shared<Sheet>(Scribbles(10'000, 20));
@@ -132,6 +190,10 @@ Trial Load() {
 const Comparison point("ink_point", 1.2, 200, NewPoint);
 const Comparison redraw("ink_redraw", 0.5, 9, Redraw);
 const Comparison load("ink_load", 2, 11, Load);
+const Comparison lateLine("ink_late_point/line", 1.5, 41, [] { return LatePoint(Line); });
+const Comparison lateEraser("ink_late_point/eraser", 1.5, 41, [] { return LatePoint(Eraser); });
+const Comparison latePen("ink_late_point/pen", 1.5, 41, [] { return LatePoint(Pen); });
+const Comparison eraser("ink_eraser_point", 1.5, 41, [] { return PointAgainstPen(Eraser); });
 
 }  // namespace
 }  // namespace VemraDX::bench

@@ -280,6 +280,61 @@ TEST(LiveInkOpacity, FadesTheWholePictureWhileAStrokeIsInProgress) {
   }
 }
 
+/// Back and forth over one spot for long, as when shading it, so that the stroke covers most of
+/// its own earlier segments many times over.
+Path ShadingPath(int count) {
+  Path path;
+  for (int i = 0; i < count; ++i) {
+    const auto at = static_cast<float>(i);
+    path.push_back({100 + 22 * std::sin(at * 0.9F), 50 + 16 * std::sin(at * 0.23F)});
+  }
+  return path;
+}
+
+/// A long stroke in progress over one spot still shows what the same stroke drawn in one piece
+/// shows, however often its pieces went over the same pixels.
+TEST(LiveInkShading, ALongStrokeOverOneSpotShowsWhatOnePieceShows) {
+  const Path path = ShadingPath(1500);
+  for (const Tool tool : {Tool::Line, Tool::Marker, Tool::Eraser}) {
+    const LiveCase how{tool, Opaque};
+    Offscreen holder;
+    TestInk live(holder.Transit());
+    live.ink->LoadDataSet(EarlierInk());
+    holder.Add(live.ink);
+    Begin(*live.ink, how);
+    for (const D2D_POINT_2F& point : path) {
+      live.Move({point});
+      holder.Render();
+    }
+    const Picture inProgress = holder.Render();
+
+    Offscreen other;
+    TestInk onePiece(other.Transit());
+    onePiece.ink->LoadDataSet(EarlierInk());
+    other.Add(onePiece.ink);
+    Begin(*onePiece.ink, how);
+    onePiece.Move(path);
+    const Picture expected = other.Render();
+    EXPECT_TRUE(LooksLike(inProgress, expected, 17)) << "tool " << static_cast<int>(tool);
+    EXPECT_TRUE(LooksLike(inProgress, expected, 1, 120)) << "tool " << static_cast<int>(tool);
+  }
+}
+
+/// A line without width shows nothing, however long it goes over the same spot.
+TEST(LiveInkShading, ALineWithoutWidthShowsNothing) {
+  Offscreen holder;
+  TestInk live(holder.Transit());
+  live.ink->LoadDataSet(EarlierInk());
+  holder.Add(live.ink);
+  const Picture before = holder.Render();
+  live.ink->BeginLineStroke({255, 200, 30, 60}, -60);
+  for (const D2D_POINT_2F& point : ShadingPath(300)) {
+    live.Move({point});
+    holder.Render();
+  }
+  EXPECT_TRUE(LooksLike(holder.Render(), before, 0));
+}
+
 /// Edits ink on the test's thread while the panel's loop draws it on its own, at every vertical
 /// blank that another thread gives as fast as it can.
 class Scribbler {

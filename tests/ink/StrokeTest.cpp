@@ -1,7 +1,11 @@
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <random>
 
 #include "ink/InkSupport.h"
 #include "vemra/ink/DXVariableWidthStroke.h"
+#include "vemra/ink/SegmentGrid.h"
 #include "vemra/ink/WidthCalculators.h"
 
 namespace VemraDX::test {
@@ -164,6 +168,66 @@ TEST(SegmentQuad, RunsAlongTheOuterTangents) {
   expectCorners({25, 0, 10}, {0, 0, 40}, {{28, -4}, {12, -16}, {12, 16}, {28, 4}});
   EXPECT_FALSE(SegmentQuad({0, 0, 10}, {1, 0, 2}));
   EXPECT_FALSE(SegmentQuad({0, 0, 10}, {0, 0, 11}));
+}
+
+float DistanceToSegment(D2D_POINT_2F p, D2D_POINT_2F a, D2D_POINT_2F b) {
+  const float dx = b.x - a.x;
+  const float dy = b.y - a.y;
+  const float length = dx * dx + dy * dy;
+  const float t =
+      length > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length, 0.F, 1.F) : 0;
+  return Distance(p, D2D_POINT_2F{a.x + t * dx, a.y + t * dy});
+}
+
+/// A line that wanders over one spot for long, against the boxes that its grid is asked about: the
+/// grid's covered rectangles are ink, and all other ink in a box lies within a pixel and a half of
+/// the segments that it names, whichever it left out.
+TEST(SegmentGrid, NamesWhatShapesTheInkInABox) {
+  constexpr float width = 8;
+  constexpr float slack = 1.5F;
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> step(-7, 7);
+  Path points{{30, 30}};
+  for (int i = 0; i < 2000; ++i) {
+    const D2D_POINT_2F last = points.back();
+    points.push_back({std::clamp(last.x + step(random), 0.F, 60.F),
+                      std::clamp(last.y + step(random), 0.F, 60.F)});
+  }
+  SegmentGrid grid(width, 1);
+  grid.Extend(points);
+  const auto nearest = [&](D2D_POINT_2F p, const auto& segments) {
+    float best = INFINITY;
+    for (const std::uint32_t i : segments) {
+      best = std::min(best, DistanceToSegment(p, points[i], points[i + 1]));
+    }
+    return best;
+  };
+  std::vector<std::uint32_t> all(points.size() - 1);
+  std::iota(all.begin(), all.end(), 0);
+
+  std::uniform_real_distribution<float> corner(-10, 65);
+  std::size_t named = 0;
+  for (int trial = 0; trial < 30; ++trial) {
+    const D2D_POINT_2F at{corner(random), corner(random)};
+    const D2D_RECT_F box{at.x, at.y, at.x + 12, at.y + 9};
+    const auto [segments, covered] = grid.Near(box);
+    named += segments.size();
+    for (float x = box.left; x <= box.right; x += 0.5F) {
+      for (float y = box.top; y <= box.bottom; y += 0.5F) {
+        const D2D_POINT_2F p{x, y};
+        const bool inCovered = std::ranges::any_of(covered, [p](const D2D_RECT_F& r) {
+          return r.left <= p.x && p.x <= r.right && r.top <= p.y && p.y <= r.bottom;
+        });
+        if (inCovered) {
+          ASSERT_LE(nearest(p, all), width / 2) << x << ", " << y;
+        } else if (nearest(p, all) <= width / 2) {
+          ASSERT_LE(nearest(p, segments), width / 2 + slack) << x << ", " << y;
+        }
+      }
+    }
+  }
+  // Far fewer than all that went over the spot.
+  EXPECT_LT(named / 30, all.size() / 20);
 }
 
 }  // namespace

@@ -42,10 +42,6 @@ D2D_RECT_F BoundsOf(std::span<const D2D_POINT_2F> points) {
   return box;
 }
 
-bool Overlap(const D2D_RECT_F& a, const D2D_RECT_F& b) {
-  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-}
-
 /// Canvas units to a pixel of the target, or nothing when its transform turns or is singular.
 std::optional<float> PixelSize(const ID2D1RenderTarget& target) {
   const Matrix3x2F m = target.GetTransform();
@@ -106,44 +102,86 @@ DXInkObject::MaskResult DXConstantWidthStroke::DrawMask(ID2D1RenderTarget& targe
 // with it the rim of that cap. So the neighbourhood of the new piece is cleared and every segment
 // that reaches into it is stroked again, as one shape: within it the mask is then what one drawing
 // of the whole polyline gives, but for the rasteriser's rounding, and outside it nothing changes.
+// The grid finds those segments, and leaves out the ones that change no pixel there.
 DXInkObject::MaskResult DXConstantWidthStroke::ContinueMask(ID2D1RenderTarget& target,
                                                             std::uint32_t fromPoint) {
-  const std::vector<D2D_POINT_2F> points = stroke->Points().From(0);
-  const auto count = static_cast<std::uint32_t>(points.size());
-  if (count <= fromPoint) return {fromPoint, color};
   const auto pixel = PixelSize(target);
   // Antialiasing reaches a pixel beyond the ink, and the clip is rounded to whole pixels.
   const float reach = stroke->Width() * 0.5F + (pixel ? 2 * *pixel : 0);
-  const D2D_RECT_F renewed = Inflated(BoundsOf(std::span(points).subspan(fromPoint - 1)), reach);
-  if (!pixel || !std::isfinite(reach) || !std::isfinite(renewed.left + renewed.right) ||
+  // A stroke without width shows nothing, though the cells about it would seem covered.
+  if (!pixel || !std::isfinite(reach) || !(stroke->Width() > 0)) {
+    return DrawFrom(target, fromPoint, MaskColor);
+  }
+  if (!maskGrid || !maskGrid->Fits(stroke->Width(), *pixel)) {
+    maskGrid.emplace(stroke->Width(), *pixel);
+  }
+  maskGrid->Extend(stroke->Points().From(maskGrid->Points().size()));
+  const std::span<const D2D_POINT_2F> points = maskGrid->Points();
+  const auto count = static_cast<std::uint32_t>(points.size());
+  if (count <= fromPoint) return {fromPoint, color};
+  const D2D_RECT_F renewed = Inflated(BoundsOf(points.subspan(fromPoint - 1)), reach);
+  if (!std::isfinite(renewed.left + renewed.right) ||
       !std::isfinite(renewed.top + renewed.bottom)) {
     return DrawFrom(target, fromPoint, MaskColor);
   }
 
-  const D2D_RECT_F touched = Inflated(renewed, *pixel + reach);
-  const std::size_t segments = points.size() - 1;
-  std::vector<bool> redrawn(segments);
-  for (std::size_t i = 0; i < segments; ++i) {
-    redrawn[i] = Overlap(BoundsOf(std::span(points).subspan(i, 2)), touched);
-  }
+  Renew(target, *PrepareBrush(target, MaskColor), renewed, *pixel);
+  return {count, color, renewed};
+}
+
+void DXConstantWidthStroke::Renew(ID2D1RenderTarget& target, const ID2D1SolidColorBrush& brush,
+                                  const D2D_RECT_F& box, float pixel) {
+  const std::span<const D2D_POINT_2F> points = maskGrid->Points();
+  // Also the segments whose pixels reach into a pixel beyond the box, as the clip is rounded.
+  const D2D_RECT_F touched = Inflated(box, stroke->Width() * 0.5F + 3 * pixel);
+  auto [redrawn, covered] = maskGrid->Near(Inflated(box, pixel));
+  std::erase_if(redrawn, [&](std::uint32_t segment) {
+    return !Overlap(BoundsOf(points.subspan(segment, 2)), touched);
+  });
   const auto path = resources->GetD2DFactory().CreatePathGeometry();
   const auto sink = path->Open();
   sink->SetSegmentFlags(D2D1_PATH_SEGMENT_FORCE_ROUND_LINE_JOIN);
   sink->SetFillMode(D2D1_FILL_MODE_ALTERNATE);
-  for (std::size_t i = 0; i < segments; ++i) {
-    if (!redrawn[i]) continue;
-    sink->BeginFigure(points[i]);
-    for (; i < segments && redrawn[i]; ++i) sink->AddLine(points[i + 1]);
+  // Segments that follow each other make one figure, so that they join as the whole stroke does.
+  for (std::size_t i = 0; i < redrawn.size(); ++i) {
+    sink->BeginFigure(points[redrawn[i]]);
+    sink->AddLine(points[redrawn[i] + 1]);
+    for (; i + 1 < redrawn.size() && redrawn[i + 1] == redrawn[i] + 1; ++i) {
+      sink->AddLine(points[redrawn[i + 1] + 1]);
+    }
     sink->EndFigure(D2D1_FIGURE_END_OPEN);
   }
   sink->Close();
 
-  const auto brush = PrepareBrush(target, MaskColor);
-  target.PushAxisAlignedClip(renewed);
-  const ScopeExit unclip([&target] { target.PopAxisAlignedClip(); });
+  target.PushAxisAlignedClip(box);
+  const ScopeExit unclip([&target] {
+    target.SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+    target.PopAxisAlignedClip();
+  });
   target.Clear();
-  target.DrawGeometry(*path, *brush, stroke->Width(), *strokeStyle);
-  return {count, color, renewed};
+  if (!covered.empty()) {
+    // Whole pixels of ink are set outright; stroking them again leaves them as they are.
+    target.SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
+    target.FillGeometry(*Boxes(covered), brush);
+    target.SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
+  }
+  target.DrawGeometry(*path, brush, stroke->Width(), *strokeStyle);
+}
+
+std::shared_ptr<ID2D1Geometry> DXConstantWidthStroke::Boxes(
+    std::span<const D2D_RECT_F> boxes) const {
+  auto path = resources->GetD2DFactory().CreatePathGeometry();
+  const auto sink = path->Open();
+  sink->SetFillMode(D2D1_FILL_MODE_WINDING);
+  for (const D2D_RECT_F& box : boxes) {
+    sink->BeginFigure({box.left, box.top});
+    sink->AddLine({box.right, box.top});
+    sink->AddLine({box.right, box.bottom});
+    sink->AddLine({box.left, box.bottom});
+    sink->EndFigure(D2D1_FIGURE_END_CLOSED);
+  }
+  sink->Close();
+  return path;
 }
 
 std::shared_ptr<ID2D1Geometry> DXConstantWidthStroke::BuildConstantWidthGeometry(

@@ -2,6 +2,7 @@
 
 #include "vemra/ink/ConstantWidthStroke.h"
 #include "vemra/ink/DXStroke.h"
+#include "vemra/ink/SegmentGrid.h"
 
 namespace VemraDX {
 
@@ -33,10 +34,17 @@ class DXConstantWidthStroke final : public DXStroke<ConstantWidthStroke, D2D_POI
   MaskResult DrawFrom(ID2D1RenderTarget& target, std::uint32_t fromPoint, D2D1_COLOR_F ink);
   /// Adds the points after `fromPoint` to a mask that holds this stroke alone.
   MaskResult ContinueMask(ID2D1RenderTarget& target, std::uint32_t fromPoint);
+  /// Clears `box` and draws there what the whole polyline gives. `pixel` is the size of one.
+  void Renew(ID2D1RenderTarget& target, const ID2D1SolidColorBrush& brush, const D2D_RECT_F& box,
+             float pixel);
   void Stroke(ID2D1RenderTarget& target, const ID2D1Geometry& path, D2D1_COLOR_F ink) const;
+  /// One shape of all the boxes, filled as their union.
+  std::shared_ptr<ID2D1Geometry> Boxes(std::span<const D2D_RECT_F> boxes) const;
 
   std::shared_ptr<ID2D1StrokeStyle> strokeStyle;
   std::shared_ptr<ID2D1Geometry> geometry;
+  // The points that the mask of the stroke in progress has been drawn from, and where they lie.
+  std::optional<SegmentGrid> maskGrid;
 };
 
 }  // namespace VemraDX

@@ -30,11 +30,14 @@ bool DXInkCache::Refresh(const ID2D1DeviceContext& context, const Painter& paint
 HRESULT DXInkCache::Paint(const Painter& paint) {
   DrawScope drawing(*target);
   const HRESULT painted = ToHResult([&] {
-    if (IsCacheStale()) {
+    const Progress before = progress;
+    const bool clears = IsCacheStale();
+    if (clears) {
       target->Clear();
       progress = {};
     }
     paint(*target, progress);
+    if (clears || progress != before) ++contentVersion;
   });
   const HRESULT ended = drawing.End();
   if (!Failed(ended)) return painted;

@@ -42,6 +42,7 @@ class DXInkCache : public DXInkCacheVersion {
     std::uint32_t firstCount = 0;
     std::uint32_t secondCount = 0;
     std::uint32_t strokePointCount = 0;
+    bool operator==(const Progress&) const = default;
   };
   /// Sets the transform, draws what is missing and notes how far it got.
   using Painter = std::function<void(ID2D1RenderTarget&, Progress&)>;
@@ -52,6 +53,9 @@ class DXInkCache : public DXInkCacheVersion {
   /// there is no bitmap and the next call starts afresh.
   [[nodiscard]] bool Refresh(const ID2D1DeviceContext& context, const Painter& paint);
 
+  /// Changes whenever a drawing has cleared the bitmap or added to it, so that a copy of it can
+  /// tell whether it is still a copy.
+  std::uint64_t ContentVersion() const { return contentVersion; }
   /// Null until Refresh has succeeded.
   const std::shared_ptr<ID2D1Bitmap>& Bitmap() const { return bitmap; }
   /// Lays the bitmap, if there is one, over what the context holds.
@@ -66,6 +70,7 @@ class DXInkCache : public DXInkCacheVersion {
 
   const PixelFormat format;
   Progress progress;
+  std::uint64_t contentVersion = 0;
   std::shared_ptr<ID2D1BitmapRenderTarget> target;
   std::shared_ptr<ID2D1Bitmap> bitmap;
 };

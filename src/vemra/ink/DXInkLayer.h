@@ -141,11 +141,9 @@ class DXInkLayer final : public DependencyObject, public IDXViewportFollowLayer 
   Matrix3x2F ShownCacheTransform() const;
   bool RefreshInk(DXInkCache& cache, const DXDrawParams& params);
   bool RefreshMask();
-  /// Whether the stroke in progress has to be laid into a copy of the cache rather than over it:
-  /// clear ink takes ink away, and a faded layer fades ink and stroke together.
+  /// Whether a stroke in progress is shown, laid into a copy of the shown cache.
   bool ComposesLive() const;
   bool RefreshComposed();
-  void ShowMask(ID2D1DeviceContext& context) const;
   /// Paints `brush` through the mask, with the blend that the target has.
   void FillMask(ID2D1RenderTarget& target, const ID2D1SolidColorBrush& brush) const;
 
@@ -168,6 +166,16 @@ class DXInkLayer final : public DependencyObject, public IDXViewportFollowLayer 
   D2D_RECT_F maskExtent = DXInkObject::NoBox;
   /// The shown ink cache with the stroke in progress laid into it, while ComposesLive.
   DXInkCache composedCache;
+  /// What the composed copy was made from; nothing when it has to be made anew.
+  struct ComposedSource {
+    const DXInkCache* cache = nullptr;
+    std::uint64_t version = 0;
+    Matrix3x2F transform;
+    bool operator==(const ComposedSource&) const = default;
+  };
+  std::optional<ComposedSource> composedSource;
+  /// In the target's DIPs, what the mask has changed since the copy was brought up to date.
+  D2D_RECT_F composedChange = DXInkObject::NoBox;
   DXInkManager manager;
   std::unique_ptr<DXInkStrokeTracker> tracker;
   const std::shared_ptr<IDXViewportOrder> viewportOrder;

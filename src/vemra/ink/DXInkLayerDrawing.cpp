@@ -17,6 +17,16 @@ bool IsFinite(const D2D_RECT_F& box) {
          std::isfinite(box.bottom);
 }
 
+/// Reaches `by` further on either side.
+D2D_RECT_F Inflated(const D2D_RECT_F& box, D2D_POINT_2F by) {
+  return {box.left - by.x, box.top - by.y, box.right + by.x, box.bottom + by.y};
+}
+
+D2D_POINT_2F MarginInDips(const ID2D1RenderTarget& target) {
+  const Dpi dpi = target.GetDpi();
+  return {MaskMarginInPixels * DefaultDpi / dpi.x, MaskMarginInPixels * DefaultDpi / dpi.y};
+}
+
 D2D_RECT_F Union(const D2D_RECT_F& a, const D2D_RECT_F& b) {
   return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
           std::max(a.bottom, b.bottom)};
@@ -105,6 +115,7 @@ Matrix3x2F DXInkLayer::ShownCacheTransform() const {
 
 void DXInkLayer::DropCaches() {
   for (DXInkCache* cache : Caches()) cache->Drop();
+  composedSource.reset();
 }
 
 bool DXInkLayer::IsDirty(double) {
@@ -161,40 +172,68 @@ bool DXInkLayer::RefreshMask() {
   }
   return maskCache.Refresh(resources->GetDeviceContext(),
                            [this](ID2D1RenderTarget& target, auto& drawn) {
-                             if (drawn.strokePointCount == 0) maskExtent = DXInkObject::NoBox;
+                             if (drawn.strokePointCount == 0) {
+                               maskExtent = DXInkObject::NoBox;
+                               composedSource.reset();
+                             }
                              const Matrix3x2F transform = GetDrawTransform(drawParams);
                              target.SetTransform(transform);
                              const auto mask = tracker->DrawMask(target, drawn.strokePointCount);
                              drawn.strokePointCount = mask.drawnPoints;
                              maskColor = mask.color;
-                             maskExtent = Union(maskExtent, Transformed(mask.changed, transform));
+                             const D2D_RECT_F changed = Transformed(mask.changed, transform);
+                             maskExtent = Union(maskExtent, changed);
+                             composedChange = Union(composedChange, changed);
                            });
 }
 
 bool DXInkLayer::ComposesLive() const {
-  return tracker && maskCache.Bitmap() && (maskColor.a == 0 || opacity != 1);
+  return tracker && maskCache.Bitmap();
 }
 
 // Clear ink takes away what lies beneath it in this layer alone, and the layer's opacity fades the
-// content and the stroke on it as one picture, so in both cases the stroke is laid into a copy of
-// the cache rather than over the holder's target. The copy is made anew in each pass that needs it.
+// content and the stroke on it as one picture, so the stroke is laid into a copy of the shown cache
+// rather than over the holder's target. Kept from pass to pass, the copy costs what the new piece
+// changed, where filling the whole mask over the target would cost what the stroke has covered.
 bool DXInkLayer::RefreshComposed() {
   if (!ComposesLive()) {
     composedCache.DropBitmap();
+    composedSource.reset();
+    composedChange = DXInkObject::NoBox;
     return true;
   }
-  composedCache.BumpCacheVersion();
-  return composedCache.Refresh(
-      resources->GetDeviceContext(), [this](ID2D1RenderTarget& target, auto&) {
+  const ComposedSource source{&ShownCache(), ShownCache().ContentVersion(), ShownCacheTransform()};
+  if (source != composedSource) {
+    composedCache.BumpCacheVersion();
+  } else if (composedChange != DXInkObject::NoBox) {
+    composedCache.BumpSecondCacheVersion();
+  }
+  const bool refreshed = composedCache.Refresh(
+      resources->GetDeviceContext(), [this](ID2D1RenderTarget& target, auto& drawn) {
         const ScopeExit restore([&target] {
           target.SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
           target.SetPrimitiveBlend(D2D1_PRIMITIVE_BLEND_SOURCE_OVER);
         });
+        // Nothing drawn yet means a cleared target, to be composed whole.
+        const bool whole = drawn.strokePointCount == 0;
+        drawn.strokePointCount = 1;
+        const D2D_RECT_F renewed = Inflated(composedChange, MarginInDips(target));
+        const bool clips = !whole && IsFinite(renewed);
+        target.SetTransform(Matrix3x2F::Identity());
+        if (clips) target.PushAxisAlignedClip(renewed);
+        const ScopeExit unclip([&target, clips] {
+          if (clips) target.PopAxisAlignedClip();
+        });
+        if (!whole) target.Clear();
         ShownCache().Show(target, ShownCacheTransform(), 1);
         target.SetPrimitiveBlend(maskColor.a == 0 ? D2D1_PRIMITIVE_BLEND_COPY
                                                   : D2D1_PRIMITIVE_BLEND_SOURCE_OVER);
         FillMask(target, *target.CreateSolidColorBrush(maskColor));
       });
+  if (!refreshed) return false;
+  composedSource = source;
+  composedChange = DXInkObject::NoBox;
+  return true;
 }
 
 void DXInkLayer::Draw() {
@@ -209,32 +248,20 @@ void DXInkLayer::Draw() {
 
   ID2D1DeviceContext& context = resources->GetDeviceContext();
   const ScopeExit antialias([&] { context.SetAntialiasMode(D2D1_ANTIALIAS_MODE_PER_PRIMITIVE); });
+  // As the last update left them: a stroke that has ended since is not in the shown cache yet.
   if (composedCache.Bitmap()) {
     composedCache.Show(context, Matrix3x2F::Identity(), opacity);
   } else {
     ShownCache().Show(context, ShownCacheTransform(), opacity);
-    ShowMask(context);
   }
   changeCounter.Apply();
-}
-
-void DXInkLayer::ShowMask(ID2D1DeviceContext& context) const {
-  // As the last update left it: a stroke that has ended since is not in the shown cache yet.
-  if (!maskCache.Bitmap() || maskColor.a == 0) return;
-  const auto brush = context.CreateSolidColorBrush(maskColor);
-  brush->SetOpacity(opacity);
-  FillMask(context, *brush);
 }
 
 // Outside what its pieces reached the mask is empty, and filling it there would only cost time.
 void DXInkLayer::FillMask(ID2D1RenderTarget& target, const ID2D1SolidColorBrush& brush) const {
   target.SetTransform(Matrix3x2F::Identity());
   target.SetAntialiasMode(D2D1_ANTIALIAS_MODE_ALIASED);
-  const Dpi dpi = target.GetDpi();
-  const float x = MaskMarginInPixels * DefaultDpi / dpi.x;
-  const float y = MaskMarginInPixels * DefaultDpi / dpi.y;
-  const D2D_RECT_F clip{maskExtent.left - x, maskExtent.top - y, maskExtent.right + x,
-                        maskExtent.bottom + y};
+  const D2D_RECT_F clip = Inflated(maskExtent, MarginInDips(target));
   const bool clips = IsFinite(clip);
   if (clips) target.PushAxisAlignedClip(clip);
   const ScopeExit unclip([&target, clips] {

@@ -49,6 +49,11 @@ float Distance(StrokePoint a, StrokePoint b) {
   return Length(b.x - a.x, b.y - a.y);
 }
 
+/// Whether two boxes share a point, their edges included.
+inline bool Overlap(const D2D_RECT_F& a, const D2D_RECT_F& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
 /// Whether a position is finite, and so is its midpoint with any other such position.
 inline bool IsUsablePosition(float x, float y) {
   return std::isfinite(x + x) && std::isfinite(y + y);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace VemraDX::platform::detail {
 namespace {
@@ -107,16 +109,6 @@ void Draw(cairo_t* cairo, const Command&, const Painter& painter) {
   cairo_restore(cairo);
 }
 
-// With the command's matrix, blend and colour. The clip is the context's own.
-void Paint(cairo_t* cairo, const Command& command, cairo_operator_t blend) {
-  cairo_set_matrix(cairo, &command.matrix);
-  cairo_set_operator(cairo, blend);
-  cairo_set_antialias(cairo, command.antialias);
-  const D2D1_COLOR_F& color = command.color;
-  cairo_set_source_rgba(cairo, color.r, color.g, color.b, color.a);
-  std::visit([&](const auto& shape) { Draw(cairo, command, shape); }, command.shape);
-}
-
 class Band {
  public:
   Band(PixelBuffer& target, int top, int bottom)
@@ -128,16 +120,32 @@ class Band {
     if (!cairo || cairo_status(cairo.get()) != CAIRO_STATUS_SUCCESS) Open();
     if (command.blend == D2D1_PRIMITIVE_BLEND_MAX) return KeepMaximum(command);
     SetClip(command.clip.Intersection(rows));
-    Paint(cairo.get(), command,
+    Paint(command,
           command.blend == D2D1_PRIMITIVE_BLEND_COPY ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
   }
 
  private:
+  // With the command's matrix, blend and colour. The clip is the context's own.
+  void Paint(const Command& command, cairo_operator_t blend) {
+    cairo_t* const drawing = cairo.get();
+    cairo_set_matrix(drawing, &command.matrix);
+    cairo_set_operator(drawing, blend);
+    cairo_set_antialias(drawing, command.antialias);
+    // Each new source takes a pattern from a pool that all threads share, and gives one back.
+    // The shapes restore the source that they change.
+    if (std::exchange(source, command.color) != command.color) {
+      const D2D1_COLOR_F& color = command.color;
+      cairo_set_source_rgba(drawing, color.r, color.g, color.b, color.a);
+    }
+    std::visit([&](const auto& shape) { Draw(drawing, command, shape); }, command.shape);
+  }
+
   void Open() {
     const Surface surface = WrapPixels(target, CairoFormat(target.Format()), rows);
     cairo_surface_set_device_offset(surface.get(), 0, -rows.top);
     cairo.reset(cairo_create(surface.get()));
     clip = rows;
+    source.reset();
   }
 
   // Cairo has no operator that keeps the larger value, so the shape is drawn by itself first, into
@@ -150,11 +158,12 @@ class Band {
     cairo_surface_t* const surface = cairo_get_target(drawing);
     SetClip(area);
     cairo_push_group_with_content(drawing, cairo_surface_get_content(surface));
-    Paint(drawing, command, CAIRO_OPERATOR_OVER);
+    Paint(command, CAIRO_OPERATOR_OVER);
     cairo_pattern_t* const group = cairo_pop_group(drawing);
     // The context keeps the group, and lets it go with the next colour that it is given.
     cairo_set_source(drawing, group);
     cairo_pattern_destroy(group);
+    source.reset();
     cairo_surface_t* alone = nullptr;
     if (cairo_status(drawing) != CAIRO_STATUS_SUCCESS ||
         cairo_pattern_get_surface(group, &alone) != CAIRO_STATUS_SUCCESS ||
@@ -198,6 +207,7 @@ class Band {
   PixelBuffer& target;
   const PixelBox rows;
   PixelBox clip;
+  std::optional<D2D1_COLOR_F> source;
   Context cairo;
 };
 

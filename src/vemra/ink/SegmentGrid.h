@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <unordered_map>
+#include <vector>
+
+#include "vemra/core/Platform.h"
+#include "vemra/platform/graphics/D2DTypes.h"
+
+namespace VemraDX {
+
+/// Finds what a polyline, stroked at one width with round caps and joins, gives within a box,
+/// without looking at every segment: the pixels there that are wholly ink, and the segments that
+/// the others depend on. The work grows with the area of the box, not with the length of the line.
+///
+/// It divides the plane into square cells. A cell notes the segments that reach into it until
+/// their ink covers every pixel that touches the cell. When many reach into a cell that stays
+/// partly bare, as at the rim of a spot that is shaded for long, it keeps the latest and those
+/// nearest to each of 16 points spread over the cell: their ink shapes the rim there. The others
+/// can only have added slivers narrower than the points' spacing, about a pixel, which a stroke
+/// rarely leaves to one segment alone.
+///
+/// Units are those of the points. It has no lock.
+class SegmentGrid {
+ public:
+  /// `pixel` is the side of a pixel, both finite.
+  SegmentGrid(float width, float pixel);
+
+  /// What holds for a pixel holds for any smaller one, as when the view is zoomed in.
+  bool Fits(float width, float pixel) const { return width == this->width && pixel <= this->pixel; }
+
+  /// Takes in the points beyond those it has. The earlier ones must be the same as before.
+  void Extend(std::span<const D2D_POINT_2F> more);
+  std::span<const D2D_POINT_2F> Points() const { return points; }
+
+  /// What a drawing of the whole polyline gives within a box.
+  struct Found {
+    /// Segment i joins points i and i + 1. Ascending, each once.
+    std::vector<std::uint32_t> segments;
+    /// Where every pixel is wholly ink, whichever segments made it so.
+    std::vector<D2D_RECT_F> covered;
+  };
+  /// Within `box`, the pixels that `covered` does not hold depend only on `segments`.
+  Found Near(const D2D_RECT_F& box) const;
+
+ private:
+  struct Cell {
+    bool covered = false;
+    std::vector<std::uint32_t> segments;  ///< Ascending.
+  };
+  struct CellRange {
+    std::int64_t left, top, right, bottom;
+    std::int64_t Count() const { return (right - left + 1) * (bottom - top + 1); }
+  };
+  struct WideSegment {
+    std::uint32_t segment;
+    D2D_RECT_F reached;
+  };
+
+  CellRange CellsOf(const D2D_RECT_F& box) const;
+  void Add(std::uint32_t segment);
+  /// Notes that `segment` reaches into the cell.
+  void Note(Cell& cell, std::int64_t x, std::int64_t y, std::uint32_t segment) const;
+  float DistanceTo(std::uint32_t segment, D2D_POINT_2F point) const;
+
+  const float width;
+  const float pixel;
+  /// How far the pixels of a segment reach from its axis.
+  const float reach;
+  const float side;
+  std::vector<D2D_POINT_2F> points;
+  std::unordered_map<std::uint64_t, Cell> cells;
+  std::vector<WideSegment> wide;
+};
+
+}  // namespace VemraDX
