@@ -1,0 +1,86 @@
+#include "vemra/platform/media/detail/SampleTables.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "vemra/platform/media/MediaTypes.h"
+
+namespace VemraDX::platform::detail {
+namespace {
+
+// Boxes that hold the sample tables, through the levels that lead to them.
+constexpr std::array<std::string_view, 7> Containers{"moov", "trak", "mdia", "minf",
+                                                     "stbl", "moof", "traf"};
+constexpr int MaxDepth = 8;
+
+class BoxWalker {
+ public:
+  explicit BoxWalker(IMFByteStream& bytes) : bytes(bytes), fileSize(bytes.Size()) {}
+
+  void Walk(std::uint64_t begin, std::uint64_t end, int depth) {
+    for (std::uint64_t at = begin; at + 8 <= end;) {
+      std::array<std::uint8_t, 16> header{};
+      const std::size_t got = ReadFully(bytes, at, header);
+      if (got < 8) return;
+      std::uint64_t size = Number(header.data(), 4);
+      std::uint64_t headerSize = 8;
+      if (size == 1) {
+        if (got < 16) return;
+        size = Number(header.data() + 8, 8);
+        headerSize = 16;
+      } else if (size == 0) {
+        size = end - at;
+      }
+      if (size < headerSize || size > end - at) return;  // FFmpeg judges the damage.
+      const std::string_view type(reinterpret_cast<const char*>(header.data() + 4), 4);
+      if (std::ranges::find(Containers, type) != Containers.end()) {
+        if (depth < MaxDepth) Walk(at + headerSize, at + size, depth + 1);
+      } else if (type == "stsz") {
+        CheckSizes(at + headerSize);
+      } else if (type == "trun") {
+        Check(Field(at + headerSize + 4), 1);
+      }
+      at += size;
+    }
+  }
+
+ private:
+  // The version and flags, one size for all samples or 0 for a table of sizes, and the count.
+  void CheckSizes(std::uint64_t fields) {
+    const std::uint64_t size = Field(fields + 4);
+    if (size != 0) Check(Field(fields + 8), size);
+  }
+
+  // Each sample has at least one byte.
+  void Check(std::uint64_t samples, std::uint64_t bytesEach) const {
+    if (samples <= fileSize / bytesEach) return;
+    throw Exception(MF_E_UNSUPPORTED_BYTESTREAM_TYPE,
+                    "The file's sample table claims " + std::to_string(samples) +
+                        " samples, more than its " + std::to_string(fileSize) + " bytes hold");
+  }
+
+  std::uint64_t Field(std::uint64_t at) const {
+    std::array<std::uint8_t, 4> field{};
+    return ReadFully(bytes, at, field) == field.size() ? Number(field.data(), 4) : 0;
+  }
+
+  static std::uint64_t Number(const std::uint8_t* data, int count) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < count; ++i) value = value << 8 | data[i];
+    return value;
+  }
+
+  IMFByteStream& bytes;
+  const std::uint64_t fileSize;
+};
+
+}  // namespace
+
+void RefuseOverlongSampleTables(IMFByteStream& bytes) {
+  BoxWalker walker(bytes);
+  walker.Walk(0, bytes.Size(), 0);
+}
+
+}  // namespace VemraDX::platform::detail

@@ -1,0 +1,72 @@
+#include <chrono>
+#include <iostream>
+
+#include "support/Expect.h"
+#include "support/MediaClaims.h"
+#include "support/MediaFixtures.h"
+#include "support/PeakMemory.h"
+#include "vemra/module/DXSetup.h"
+#include "vemra/platform/base/StorageFile.h"
+#include "vemra/playback/MediaReader.h"
+
+namespace VemraDX::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class MediaClaimsTest : public ::testing::TestWithParam<ClaimFile> {
+ protected:
+  const std::shared_ptr<DXSetup> setup = DXSetup::GetInstance();
+  const TempFolder folder;
+};
+
+// Every way of reading: each frame in turn, one at a time, and the last one.
+TEST_P(MediaClaimsTest, AReaderRefusesWhatTheDataCannotBackOrReadsItAtItsCost) {
+  const ClaimFile& file = GetParam();
+  const std::string path = file.make(folder);
+  const PeakMemory memory;
+  const auto started = Clock::now();
+  int frames = 0;
+  std::string refusal = "read";
+  try {
+    const auto media = MediaReader::CreateInstance(
+        OpenFileStream(path), MediaStreamFlags::Video | MediaStreamFlags::Audio);
+    EXPECT_GE(media->DurationSeconds(), 0);
+    const auto video = media->CreateVideoStreamReader();
+    while (const auto frame = video->ReadFrame()) {
+      ASSERT_EQ((SizeU{frame->Width(), frame->Height()}), (SizeU{video->Width(), video->Height()}));
+      // A picture that the decoder made up shows no number.
+      ASSERT_EQ(FrameNumber(*frame->Sample().Pixels()), frames) << "frame " << frames;
+      ++frames;
+    }
+    if (file.IsReal()) {
+      EXPECT_EQ((SizeU{video->Width(), video->Height()}), file.size);
+    }
+    const auto at = video->ReadFrameAtSeconds(0.1);
+    const auto last = video->ReadLastFrame();
+    EXPECT_EQ(at == nullptr, frames == 0);
+    EXPECT_EQ(last == nullptr, frames == 0);
+    if (last) {
+      EXPECT_EQ(FrameNumber(*last->Sample().Pixels()), frames - 1);
+    }
+  } catch (const Exception& failure) {
+    refusal = failure.what();
+  }
+  const std::chrono::duration<double> took = Clock::now() - started;
+  std::cout << file.name << ": " << refusal << ", " << frames << " frames, +"
+            << memory.GrowthMegabytes() << " MB, " << took.count() << " s\n";
+  if (file.IsReal()) {
+    EXPECT_EQ(refusal, "read");
+    EXPECT_EQ(frames, *file.frames);
+  } else {
+    EXPECT_LT(memory.GrowthMegabytes(), ClaimMegabytes);
+    // Generous for a sanitizer; the damaged file took 9 s and the large claims up to 29 s.
+    EXPECT_LT(took.count(), 5);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MediaClaimsTest, ::testing::ValuesIn(ClaimFiles()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace VemraDX::test
