@@ -5,8 +5,11 @@
 #include "support/MediaClaims.h"
 #include "support/MediaFixtures.h"
 #include "support/PeakMemory.h"
+#include "support/SoundServer.h"
+#include "support/TestPanel.h"
 #include "vemra/module/DXSetup.h"
 #include "vemra/platform/base/StorageFile.h"
+#include "vemra/playback/DXVideoLayer.h"
 #include "vemra/playback/MediaReader.h"
 
 namespace VemraDX::test {
@@ -64,6 +67,41 @@ TEST_P(MediaClaimsTest, AReaderRefusesWhatTheDataCannotBackOrReadsItAtItsCost) {
     EXPECT_LT(took.count(), 5);
   }
 }
+
+class VideoLayerClaimsTest : public MediaClaimsTest, public TestPanel {
+ protected:
+  VideoLayerClaimsTest() : TestPanel({160, 96}) { Load(); }
+
+  const NoSoundDevice noSound;
+};
+
+// The engine tells the layer nothing of a file that it refuses, so the layer is watched for a while.
+TEST_P(VideoLayerClaimsTest, ALayerShowsOnlyPicturesThatTheFileHolds) {
+  const ClaimFile& file = GetParam();
+  const std::string path = file.make(folder);
+  const Picture blank = Shown();
+  const PeakMemory memory;
+  const auto layer = DXVideoLayer::CreateInstance(transit, OpenFileStream(path), L"video", {160, 96});
+  panel->AddLayer(layer);
+  layer->IsPlaying(true);
+  const auto started = Clock::now();
+  const auto showsVideo = [&] { return FrameNumber(Shown()) >= 0; };
+  ASSERT_TRUE(RunUntil([&] { return showsVideo() || Clock::now() - started > 2s; }));
+  // A picture that the decoder made up shows no number.
+  const bool showsNothing = LooksLike(Shown(), blank);
+  EXPECT_TRUE(showsVideo() || showsNothing);
+  if (file.IsReal()) {
+    EXPECT_TRUE(showsVideo());
+  } else {
+    EXPECT_LT(memory.GrowthMegabytes(), ClaimMegabytes);
+  }
+  std::cout << file.name << ": " << (showsVideo() ? "video" : showsNothing ? "nothing" : "made up")
+            << ", +" << memory.GrowthMegabytes() << " MB\n";
+  layer->IsPlaying(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, VideoLayerClaimsTest, ::testing::ValuesIn(ClaimFiles()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Files, MediaClaimsTest, ::testing::ValuesIn(ClaimFiles()),
                          [](const auto& info) { return std::string(info.param.name); });
