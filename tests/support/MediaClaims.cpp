@@ -25,6 +25,10 @@ std::string LongWithSound(const TempFolder& folder) {
                                          .options = std::string(H264) + " -c:a aac"});
 }
 
+std::string Sound(const TempFolder& folder) {
+  return MakeSound(folder / "sound.wav", Tone{.seconds = 0.1}.Source());
+}
+
 template <auto Make, auto Patch, auto... Arguments>
 std::string Patched(const TempFolder& folder) {
   const std::string original = Make(folder);
@@ -76,6 +80,7 @@ const std::vector<ClaimFile>& ClaimFiles() {
       {"Claims20MillionSamples", Patched<SmallH264, ClaimSampleCount, 20'000'000U>},
       {"Claims50MillionSamples", Patched<SmallH264, ClaimSampleCount, 50'000'000U>},
       {"SilentZeros", Patched<LongWithSound, ZeroMediaData>},
+      {"WavTextsClaim4GB", Patched<Sound, ClaimTextBytes, 0xEB067631U>},
       {"DurationOf1e15Milliseconds", Patched<SmallVp9, ClaimLongDuration>},
   };
   return files;

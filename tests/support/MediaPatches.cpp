@@ -211,6 +211,11 @@ void ZeroMediaData(Bytes& mp4) {
   std::fill(mp4.begin() + data + 8, mp4.begin() + data + Get32(mp4, data), 0);
 }
 
+void ClaimTextBytes(Bytes& wav, std::uint32_t bytes) {
+  const std::size_t at = Find(wav, {'L', 'I', 'S', 'T'}) + 4;
+  for (int i = 0; i < 4; ++i) wav[at + i] = static_cast<std::uint8_t>(bytes >> (8 * i));
+}
+
 void ClaimDuration(Bytes& webm, double milliseconds) {
   // The element's number, then its length: an 8-byte float.
   const std::size_t at = Find(webm, {0x44, 0x89, 0x88}) + 3;

@@ -20,6 +20,8 @@ void ClaimVp9Size(Bytes& webm, SizeU size);
 void ClaimSampleCount(Bytes& mp4, std::uint32_t samples);
 /// Zeros what an MP4's samples hold.
 void ZeroMediaData(Bytes& mp4);
+/// A WAV whose list of texts claims this many bytes.
+void ClaimTextBytes(Bytes& wav, std::uint32_t bytes);
 /// A WebM whose stated duration is this many milliseconds.
 void ClaimDuration(Bytes& webm, double milliseconds);
 

@@ -10,7 +10,7 @@ extern "C" {
 
 #include "vemra/platform/media/MediaTypes.h"
 #include "vemra/platform/media/detail/PictureBudget.h"
-#include "vemra/platform/media/detail/SampleTables.h"
+#include "vemra/platform/media/detail/ContainerClaims.h"
 
 namespace VemraDX::platform::detail {
 namespace {
@@ -79,7 +79,7 @@ void Demuxer::Open() {
                     "The stream only refers to media in other places, which are never opened");
   }
 
-  if (av_match_name("mov", type->name)) RefuseOverlongSampleTables(*bytes);
+  RefuseOverlongClaims(*bytes, type->name);
 
   format.reset(Allocated(avformat_alloc_context()));
   format->pb = io.Context();

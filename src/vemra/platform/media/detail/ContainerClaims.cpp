@@ -1,9 +1,13 @@
-#include "vemra/platform/media/detail/SampleTables.h"
+#include "vemra/platform/media/detail/ContainerClaims.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
+
+extern "C" {
+#include <libavutil/avstring.h>
+}
 
 #include "vemra/platform/media/MediaTypes.h"
 
@@ -15,6 +19,23 @@ constexpr std::array<std::string_view, 7> Containers{"moov", "trak", "mdia", "mi
                                                      "stbl", "moof", "traf"};
 constexpr int MaxDepth = 8;
 
+std::uint64_t BigEndian(const std::uint8_t* data, int count) {
+  std::uint64_t value = 0;
+  for (int i = 0; i < count; ++i) value = value << 8 | data[i];
+  return value;
+}
+
+std::uint64_t LittleEndian(const std::uint8_t* data, int count) {
+  std::uint64_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = value << 8 | data[i];
+  return value;
+}
+
+[[noreturn]] void Refuse(const std::string& claim, std::uint64_t fileSize) {
+  throw Exception(MF_E_UNSUPPORTED_BYTESTREAM_TYPE, "The file's " + claim + ", more than its " +
+                                                        std::to_string(fileSize) + " bytes hold");
+}
+
 class BoxWalker {
  public:
   explicit BoxWalker(IMFByteStream& bytes) : bytes(bytes), fileSize(bytes.Size()) {}
@@ -24,11 +45,11 @@ class BoxWalker {
       std::array<std::uint8_t, 16> header{};
       const std::size_t got = ReadFully(bytes, at, header);
       if (got < 8) return;
-      std::uint64_t size = Number(header.data(), 4);
+      std::uint64_t size = BigEndian(header.data(), 4);
       std::uint64_t headerSize = 8;
       if (size == 1) {
         if (got < 16) return;
-        size = Number(header.data() + 8, 8);
+        size = BigEndian(header.data() + 8, 8);
         headerSize = 16;
       } else if (size == 0) {
         size = end - at;
@@ -56,31 +77,43 @@ class BoxWalker {
   // Each sample has at least one byte.
   void Check(std::uint64_t samples, std::uint64_t bytesEach) const {
     if (samples <= fileSize / bytesEach) return;
-    throw Exception(MF_E_UNSUPPORTED_BYTESTREAM_TYPE,
-                    "The file's sample table claims " + std::to_string(samples) +
-                        " samples, more than its " + std::to_string(fileSize) + " bytes hold");
+    Refuse("sample table claims " + std::to_string(samples) + " samples", fileSize);
   }
 
   std::uint64_t Field(std::uint64_t at) const {
     std::array<std::uint8_t, 4> field{};
-    return ReadFully(bytes, at, field) == field.size() ? Number(field.data(), 4) : 0;
-  }
-
-  static std::uint64_t Number(const std::uint8_t* data, int count) {
-    std::uint64_t value = 0;
-    for (int i = 0; i < count; ++i) value = value << 8 | data[i];
-    return value;
+    return ReadFully(bytes, at, field) == field.size() ? BigEndian(field.data(), 4) : 0;
   }
 
   IMFByteStream& bytes;
   const std::uint64_t fileSize;
 };
 
+// A list of texts may only hold what the file has. The sizes of the other chunks are left to
+// FFmpeg: a recording that was never finished may claim any length.
+void CheckRiffTexts(IMFByteStream& bytes) {
+  const std::uint64_t fileSize = bytes.Size();
+  for (std::uint64_t at = 12; at + 12 <= fileSize;) {
+    std::array<std::uint8_t, 12> header{};
+    if (ReadFully(bytes, at, header) < header.size()) return;
+    const std::uint64_t size = LittleEndian(header.data() + 4, 4);
+    const std::string_view type(reinterpret_cast<const char*>(header.data()), 4);
+    const std::string_view list(reinterpret_cast<const char*>(header.data() + 8), 4);
+    if (type == "LIST" && list == "INFO" && size > fileSize - at - 8) {
+      Refuse("list of texts claims " + std::to_string(size) + " bytes", fileSize);
+    }
+    at += 8 + size + (size & 1);
+  }
+}
+
 }  // namespace
 
-void RefuseOverlongSampleTables(IMFByteStream& bytes) {
-  BoxWalker walker(bytes);
-  walker.Walk(0, bytes.Size(), 0);
+void RefuseOverlongClaims(IMFByteStream& bytes, const char* format) {
+  if (av_match_name("mov", format)) {
+    BoxWalker(bytes).Walk(0, bytes.Size(), 0);
+  } else if (av_match_name("wav", format) || av_match_name("avi", format)) {
+    CheckRiffTexts(bytes);
+  }
 }
 
 }  // namespace VemraDX::platform::detail
