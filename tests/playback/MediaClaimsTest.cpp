@@ -75,13 +75,15 @@ class VideoLayerClaimsTest : public MediaClaimsTest, public TestPanel {
   const NoSoundDevice noSound;
 };
 
-// The engine tells the layer nothing of a file that it refuses, so the layer is watched for a while.
+// The engine tells the layer nothing of a file that it refuses, so the layer is watched for a
+// while.
 TEST_P(VideoLayerClaimsTest, ALayerShowsOnlyPicturesThatTheFileHolds) {
   const ClaimFile& file = GetParam();
   const std::string path = file.make(folder);
   const Picture blank = Shown();
   const PeakMemory memory;
-  const auto layer = DXVideoLayer::CreateInstance(transit, OpenFileStream(path), L"video", {160, 96});
+  const auto layer =
+      DXVideoLayer::CreateInstance(transit, OpenFileStream(path), L"video", {160, 96});
   panel->AddLayer(layer);
   layer->IsPlaying(true);
   const auto started = Clock::now();
@@ -95,7 +97,10 @@ TEST_P(VideoLayerClaimsTest, ALayerShowsOnlyPicturesThatTheFileHolds) {
   } else {
     EXPECT_LT(memory.GrowthMegabytes(), ClaimMegabytes);
   }
-  std::cout << file.name << ": " << (showsVideo() ? "video" : showsNothing ? "nothing" : "made up")
+  std::cout << file.name << ": "
+            << (showsVideo()   ? "video"
+                : showsNothing ? "nothing"
+                               : "made up")
             << ", +" << memory.GrowthMegabytes() << " MB\n";
   layer->IsPlaying(false);
 }

@@ -35,7 +35,8 @@ std::size_t ChildrenOf(const Bytes& bytes, std::size_t box) {
 }
 
 // The offsets of the boxes along `path`, the first of each type.
-std::vector<std::size_t> FindBoxes(const Bytes& bytes, std::initializer_list<std::string_view> path) {
+std::vector<std::size_t> FindBoxes(const Bytes& bytes,
+                                   std::initializer_list<std::string_view> path) {
   std::vector<std::size_t> found;
   std::size_t begin = 0, end = bytes.size();
   for (const std::string_view type : path) {
@@ -160,7 +161,8 @@ std::size_t Find(const Bytes& bytes, std::initializer_list<std::uint8_t> pattern
 }  // namespace
 
 void ClaimH264Size(Bytes& mp4, SizeU size) {
-  const auto boxes = FindBoxes(mp4, {"moov", "trak", "mdia", "minf", "stbl", "stsd", "avc1", "avcC"});
+  const auto boxes =
+      FindBoxes(mp4, {"moov", "trak", "mdia", "minf", "stbl", "stsd", "avc1", "avcC"});
   if (FindBoxes(mp4, {"mdat"})[0] > boxes[0]) throw std::runtime_error("The index comes first");
   const std::size_t config = boxes.back() + 8;
   const std::size_t spsAt = config + 8;

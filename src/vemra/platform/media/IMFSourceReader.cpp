@@ -1,8 +1,8 @@
 #include "vemra/platform/media/IMFSourceReader.h"
 
 #include <mutex>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "vemra/platform/media/detail/AudioTrackReader.h"
 #include "vemra/platform/media/detail/VideoTrackReader.h"

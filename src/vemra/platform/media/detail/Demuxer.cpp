@@ -9,8 +9,8 @@ extern "C" {
 }
 
 #include "vemra/platform/media/MediaTypes.h"
-#include "vemra/platform/media/detail/PictureBudget.h"
 #include "vemra/platform/media/detail/ContainerClaims.h"
+#include "vemra/platform/media/detail/PictureBudget.h"
 
 namespace VemraDX::platform::detail {
 namespace {
@@ -125,7 +125,11 @@ void Demuxer::FindStreams() {
     }
   }
   if (std::ranges::none_of(streams, HasKnownFormat)) {
-    throw Exception(MF_E_UNSUPPORTED_BYTESTREAM_TYPE, "The stream holds neither video nor sound");
+    // FFmpeg forgets the size of a picture that it refused to allocate.
+    throw Exception(MF_E_UNSUPPORTED_BYTESTREAM_TYPE,
+                    Find(AVMEDIA_TYPE_VIDEO) ? "The size of the file's video cannot be told, or is "
+                                               "more than the file's bytes can hold"
+                                             : "The stream holds neither video nor sound");
   }
   origin = earliest.value_or(TimeSpan{});
 }

@@ -39,8 +39,7 @@ struct StreamClock {
 
   /// The last timestamp whose time is not after `time`.
   std::int64_t TimestampAt(TimeSpan time) const {
-    const std::int64_t next =
-        Rescaled((time - start).count() + 1, TimeSpanBase, unit, AV_ROUND_UP);
+    const std::int64_t next = Rescaled((time - start).count() + 1, TimeSpanBase, unit, AV_ROUND_UP);
     return av_sat_add64(firstTimestamp, av_sat_sub64(next, 1));
   }
 };
