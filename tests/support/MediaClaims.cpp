@@ -13,6 +13,12 @@ constexpr const char* Vp9 = "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -g 3
 std::string SmallH264(const TempFolder& folder) {
   return MakeVideo(folder / "small.mp4", {.frames = 8, .size = {16, 16}, .options = H264});
 }
+std::string Fragmented(const TempFolder& folder) {
+  return MakeVideo(folder / "fragmented.mp4",
+                   {.frames = 8,
+                    .size = {16, 16},
+                    .options = std::string(H264) + " -movflags frag_keyframe+empty_moov"});
+}
 std::string SmallVp9(const TempFolder& folder) {
   return MakeVideo(folder / "small.webm", {.frames = 8, .size = {16, 16}, .options = Vp9});
 }
@@ -79,6 +85,8 @@ const std::vector<ClaimFile>& ClaimFiles() {
       {"Vp9Claims16000", Patched<SmallVp9, Claim16000, true>},
       {"Claims20MillionSamples", Patched<SmallH264, ClaimSampleCount, 20'000'000U>},
       {"Claims50MillionSamples", Patched<SmallH264, ClaimSampleCount, 50'000'000U>},
+      {"FragmentClaims20MillionSamples",
+       Patched<Fragmented, ClaimFragmentSampleCount, 20'000'000U>},
       {"SilentZeros", Patched<LongWithSound, ZeroMediaData>},
       {"WavTextsClaim4GB", Patched<Sound, ClaimTextBytes, 0xEB067631U>},
       {"DurationOf1e15Milliseconds", Patched<SmallVp9, ClaimLongDuration>},

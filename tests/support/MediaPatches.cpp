@@ -208,6 +208,10 @@ void ClaimSampleCount(Bytes& mp4, std::uint32_t samples) {
   field("stts", 16, samples);
 }
 
+void ClaimFragmentSampleCount(Bytes& mp4, std::uint32_t samples) {
+  Put32(mp4, FindBoxes(mp4, {"moof", "traf", "trun"}).back() + 12, samples);
+}
+
 void ZeroMediaData(Bytes& mp4) {
   const std::size_t data = FindBoxes(mp4, {"mdat"})[0];
   std::fill(mp4.begin() + data + 8, mp4.begin() + data + Get32(mp4, data), 0);

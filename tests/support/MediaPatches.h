@@ -18,6 +18,8 @@ void ClaimH264Size(Bytes& mp4, SizeU size);
 void ClaimVp9Size(Bytes& webm, SizeU size);
 /// An MP4 whose first track claims this many samples, all in its first chunk.
 void ClaimSampleCount(Bytes& mp4, std::uint32_t samples);
+/// A fragmented MP4 whose first run of samples claims this many.
+void ClaimFragmentSampleCount(Bytes& mp4, std::uint32_t samples);
 /// Zeros what an MP4's samples hold.
 void ZeroMediaData(Bytes& mp4);
 /// A WAV whose list of texts claims this many bytes.
