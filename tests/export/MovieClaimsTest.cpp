@@ -19,12 +19,19 @@ class MovieClaimsTest : public ::testing::TestWithParam<ClaimFile> {
   const TempFolder folder;
 };
 
-// A second of each file as a clip, with its sound unless it has none.
+// A second of each file as a clip, with its sound when it has some.
 TEST_P(MovieClaimsTest, AClipRefusesWhatTheDataCannotBackOrReadsItAtItsCost) {
   const ClaimFile& file = GetParam();
   auto clip = std::make_shared<TestClip>();
   clip->video = file.make(folder);
   const std::string movie = folder / "movie.mp4";
+  // An export takes much memory of its own (the encoder, the renderer, their threads), so the clip
+  // is held against a real one of the same length, exported before it in the same process.
+  auto real = std::make_shared<TestClip>();
+  real->video = MakeVideo(folder / "real.mp4", {.size = {16, 16}, .sound = Tone{}.Source()});
+  const PeakMemory realMemory;
+  MakeMovie({real}, folder / "real-movie.mp4");
+  const double realMegabytes = realMemory.GrowthMegabytes();
   const PeakMemory memory;
   const auto started = Clock::now();
   std::string refusal = "made";
@@ -34,13 +41,13 @@ TEST_P(MovieClaimsTest, AClipRefusesWhatTheDataCannotBackOrReadsItAtItsCost) {
     refusal = failure.what();
   }
   const std::chrono::duration<double> took = Clock::now() - started;
-  std::cout << file.name << ": " << refusal << ", +" << memory.GrowthMegabytes() << " MB, "
-            << took.count() << " s\n";
+  std::cout << file.name << ": " << refusal << ", +" << memory.GrowthMegabytes()
+            << " MB after a real clip's +" << realMegabytes << " MB, " << took.count() << " s\n";
   if (file.IsReal()) {
     EXPECT_EQ(refusal, "made");
     EXPECT_THAT(ProbeVideo(movie), ::testing::EndsWith(",30"));
   } else {
-    EXPECT_LT(memory.GrowthMegabytes(), ClaimMegabytes);
+    EXPECT_LT(memory.GrowthMegabytes(), realMegabytes + ClaimMegabytes);
     EXPECT_LT(took.count(), 5);
   }
 }
