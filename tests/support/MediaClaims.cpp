@@ -85,6 +85,7 @@ const std::vector<ClaimFile>& ClaimFiles() {
       {"Vp9Claims16000", Patched<SmallVp9, Claim16000, true>},
       {"Claims20MillionSamples", Patched<SmallH264, ClaimSampleCount, 20'000'000U>},
       {"Claims50MillionSamples", Patched<SmallH264, ClaimSampleCount, 50'000'000U>},
+      {"Claims200MillionTimeOffsets", Patched<SmallH264, ClaimTimeOffsets, 200'000'000U>},
       {"FragmentClaims20MillionSamples",
        Patched<Fragmented, ClaimFragmentSampleCount, 20'000'000U>},
       {"SilentZeros", Patched<LongWithSound, ZeroMediaData>},

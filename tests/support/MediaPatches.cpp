@@ -208,6 +208,10 @@ void ClaimSampleCount(Bytes& mp4, std::uint32_t samples) {
   field("stts", 16, samples);
 }
 
+void ClaimTimeOffsets(Bytes& mp4, std::uint32_t entries) {
+  Put32(mp4, FindBoxes(mp4, {"moov", "trak", "mdia", "minf", "stbl", "ctts"}).back() + 12, entries);
+}
+
 void ClaimFragmentSampleCount(Bytes& mp4, std::uint32_t samples) {
   Put32(mp4, FindBoxes(mp4, {"moof", "traf", "trun"}).back() + 12, samples);
 }

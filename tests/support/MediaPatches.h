@@ -18,6 +18,8 @@ void ClaimH264Size(Bytes& mp4, SizeU size);
 void ClaimVp9Size(Bytes& webm, SizeU size);
 /// An MP4 whose first track claims this many samples, all in its first chunk.
 void ClaimSampleCount(Bytes& mp4, std::uint32_t samples);
+/// An MP4 whose first track's table of times after decoding claims this many entries.
+void ClaimTimeOffsets(Bytes& mp4, std::uint32_t entries);
 /// A fragmented MP4 whose first run of samples claims this many.
 void ClaimFragmentSampleCount(Bytes& mp4, std::uint32_t samples);
 /// Zeros what an MP4's samples hold.

@@ -19,6 +19,21 @@ constexpr std::array<std::string_view, 7> Containers{"moov", "trak", "mdia", "mi
                                                      "stbl", "moof", "traf"};
 constexpr int MaxDepth = 8;
 
+// Tables that give their number of entries after their version and flags, and the size of an entry.
+// FFmpeg allocates all the entries before it reads them.
+struct Table {
+  std::string_view type;
+  std::uint64_t entryBytes;
+};
+constexpr std::array<Table, 8> Tables{{{"stts", 8},
+                                       {"ctts", 8},
+                                       {"stss", 4},
+                                       {"stps", 4},
+                                       {"stsc", 12},
+                                       {"stco", 4},
+                                       {"co64", 8},
+                                       {"elst", 12}}};
+
 std::uint64_t BigEndian(const std::uint8_t* data, int count) {
   std::uint64_t value = 0;
   for (int i = 0; i < count; ++i) value = value << 8 | data[i];
@@ -31,9 +46,10 @@ std::uint64_t LittleEndian(const std::uint8_t* data, int count) {
   return value;
 }
 
-[[noreturn]] void Refuse(const std::string& claim, std::uint64_t fileSize) {
-  throw Exception(MF_E_UNSUPPORTED_BYTESTREAM_TYPE, "The file's " + claim + ", more than its " +
-                                                        std::to_string(fileSize) + " bytes hold");
+[[noreturn]] void Refuse(const std::string& claim, std::uint64_t bytes, const char* holder) {
+  throw Exception(MF_E_UNSUPPORTED_BYTESTREAM_TYPE, "The file's " + claim + ", more than the " +
+                                                        std::to_string(bytes) + " bytes of its " +
+                                                        holder + " hold");
 }
 
 class BoxWalker {
@@ -58,8 +74,11 @@ class BoxWalker {
       const std::string_view type(reinterpret_cast<const char*>(header.data() + 4), 4);
       if (std::ranges::find(Containers, type) != Containers.end()) {
         if (depth < MaxDepth) Walk(at + headerSize, at + size, depth + 1);
+      } else if (const auto table = std::ranges::find(Tables, type, &Table::type);
+                 table != Tables.end()) {
+        CheckEntries(at + headerSize, size - headerSize, table->entryBytes);
       } else if (type == "stsz") {
-        CheckSizes(at + headerSize);
+        CheckSizes(at + headerSize, size - headerSize);
       } else if (type == "trun") {
         Check(Field(at + headerSize + 4), 1);
       }
@@ -69,15 +88,22 @@ class BoxWalker {
 
  private:
   // The version and flags, one size for all samples or 0 for a table of sizes, and the count.
-  void CheckSizes(std::uint64_t fields) {
+  void CheckSizes(std::uint64_t fields, std::uint64_t length) {
     const std::uint64_t size = Field(fields + 4);
-    if (size != 0) Check(Field(fields + 8), size);
+    if (size != 0) return Check(Field(fields + 8), size);
+    if (length >= 4) CheckEntries(fields + 4, length - 4, 4);
+  }
+
+  void CheckEntries(std::uint64_t fields, std::uint64_t length, std::uint64_t entryBytes) const {
+    const std::uint64_t entries = Field(fields + 4);
+    if (length >= 8 && entries <= (length - 8) / entryBytes) return;
+    Refuse("table claims " + std::to_string(entries) + " entries", length, "box");
   }
 
   // Each sample has at least one byte.
   void Check(std::uint64_t samples, std::uint64_t bytesEach) const {
     if (samples <= fileSize / bytesEach) return;
-    Refuse("sample table claims " + std::to_string(samples) + " samples", fileSize);
+    Refuse("sample table claims " + std::to_string(samples) + " samples", fileSize, "file");
   }
 
   std::uint64_t Field(std::uint64_t at) const {
@@ -100,7 +126,7 @@ void CheckRiffTexts(IMFByteStream& bytes) {
     const std::string_view type(reinterpret_cast<const char*>(header.data()), 4);
     const std::string_view list(reinterpret_cast<const char*>(header.data() + 8), 4);
     if (type == "LIST" && list == "INFO" && size > fileSize - at - 8) {
-      Refuse("list of texts claims " + std::to_string(size) + " bytes", fileSize);
+      Refuse("list of texts claims " + std::to_string(size) + " bytes", fileSize, "file");
     }
     at += 8 + size + (size & 1);
   }
