@@ -11,7 +11,9 @@ namespace {
 constexpr std::uint64_t PixelsPerByte = 16384;
 // Any file may claim this much: it costs little, even on every thread.
 constexpr std::uint64_t FreePixels = 1920 * 1088;
-constexpr std::uint64_t ThreadedPictureBytes = std::uint64_t{128} << 20;
+// Pictures that a decoder holds at once, in its threads or before its first comes out.
+constexpr std::uint64_t PicturesBytes = std::uint64_t{128} << 20;
+constexpr std::uint64_t MostPictures = 64;
 
 }  // namespace
 
@@ -22,9 +24,13 @@ std::uint64_t PictureLimit(std::uint64_t fileBytes) {
   return std::min(PixelBuffer::MaxPixels, std::max(FreePixels, backed));
 }
 
+int PicturesInBudget(std::uint64_t pictureBytes) {
+  const std::uint64_t fitting = PicturesBytes / std::max<std::uint64_t>(pictureBytes, 1);
+  return static_cast<int>(std::clamp<std::uint64_t>(fitting, 1, MostPictures));
+}
+
 int DecodingThreads(std::uint64_t pictureBytes) {
-  const std::uint64_t fitting = ThreadedPictureBytes / std::max<std::uint64_t>(pictureBytes, 1);
-  return static_cast<int>(std::clamp<std::uint64_t>(fitting, 1, ProcessorCount()));
+  return std::min(PicturesInBudget(pictureBytes), static_cast<int>(ProcessorCount()));
 }
 
 }  // namespace VemraDX::platform::detail

@@ -13,8 +13,12 @@ namespace VemraDX::platform::detail {
 /// in very few bits, yet no real encoder got much more than 10,000 pixels out of a byte.
 std::uint64_t PictureLimit(std::uint64_t fileBytes);
 
+/// How many pictures of this many bytes a decoder may hold at once: at least one, and a few dozen
+/// at most.
+int PicturesInBudget(std::uint64_t pictureBytes);
+
 /// How many threads decode pictures of this many bytes: as many as suit the processor, while the
-/// pictures that they hold at once stay within a budget.
+/// pictures that they hold at once stay within the budget.
 int DecodingThreads(std::uint64_t pictureBytes);
 
 }  // namespace VemraDX::platform::detail

@@ -19,9 +19,6 @@ using namespace std::chrono_literals;
 constexpr TimeSpan FirstStepBack = 250ms;
 constexpr AVRational AssumedFrameRate{25, 1};
 
-// Packets that may pass before a video's first picture, which is then taken to be missing.
-constexpr int ProofPackets = 64;
-
 // A decoder fills what the data lacks with guesses; such a picture was never in the file.
 bool IsMadeUp(const AVFrame& frame) {
   return frame.decode_error_flags != 0 || (frame.flags & AV_FRAME_FLAG_CORRUPT) != 0;
@@ -100,11 +97,11 @@ void StreamDecoder::BoundPictures(AVCodecContext& context) {
 
 // With frame threads a decoder hands a picture out before it has finished guessing at what the
 // data lacks, and so before it can say that it guessed. So video is decoded on one thread, which
-// tells, until its first picture has shown that the pictures are in the file.
-// A decoder may hold back many pictures before the first comes out, so it is made to give up what
-// it has after as many packets as pictures fit the budget of the threads.
+// tells, until its first picture has shown that the pictures are in the file. A decoder may hold
+// back many pictures before the first comes out, so it is made to give up what it has once as
+// many packets have gone in as pictures fit the budget.
 bool StreamDecoder::FirstPictureIsWhole() {
-  const int packets = std::min(DecodingThreads(pictureBytes), ProofPackets);
+  const int packets = PicturesInBudget(pictureBytes);
   for (int sent = 0;;) {
     const FrameHandle frame = NewFrame();
     const int result = avcodec_receive_frame(codec.get(), frame.get());
