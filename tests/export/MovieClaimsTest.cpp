@@ -47,7 +47,9 @@ TEST_P(MovieClaimsTest, AClipRefusesWhatTheDataCannotBackOrReadsItAtItsCost) {
     EXPECT_EQ(refusal, "made");
     EXPECT_THAT(ProbeVideo(movie), ::testing::EndsWith(",30"));
   } else {
-    EXPECT_LT(memory.GrowthMegabytes(), realMegabytes + ClaimMegabytes);
+    if (MeasuresMemory) {
+      EXPECT_LT(memory.GrowthMegabytes(), realMegabytes + ClaimMegabytes);
+    }
     EXPECT_LT(took.count(), 5);
   }
 }

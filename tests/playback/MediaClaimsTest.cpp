@@ -62,7 +62,9 @@ TEST_P(MediaClaimsTest, AReaderRefusesWhatTheDataCannotBackOrReadsItAtItsCost) {
     EXPECT_EQ(refusal, "read");
     EXPECT_EQ(frames, *file.frames);
   } else {
-    EXPECT_LT(memory.GrowthMegabytes(), ClaimMegabytes);
+    if (MeasuresMemory) {
+      EXPECT_LT(memory.GrowthMegabytes(), ClaimMegabytes);
+    }
     // Generous for a sanitizer; the damaged file took 9 s and the large claims up to 29 s.
     EXPECT_LT(took.count(), 5);
   }
@@ -88,14 +90,17 @@ TEST_P(VideoLayerClaimsTest, ALayerShowsOnlyPicturesThatTheFileHolds) {
   layer->IsPlaying(true);
   const auto started = Clock::now();
   const auto showsVideo = [&] { return FrameNumber(Shown()) >= 0; };
-  ASSERT_TRUE(RunUntil([&] { return showsVideo() || Clock::now() - started > 2s; }));
+  ASSERT_TRUE(
+      RunUntil([&] { return showsVideo() || (!file.IsReal() && Clock::now() - started > 2s); }));
   // A picture that the decoder made up shows no number.
   const bool showsNothing = LooksLike(Shown(), blank);
   EXPECT_TRUE(showsVideo() || showsNothing);
   if (file.IsReal()) {
     EXPECT_TRUE(showsVideo());
   } else {
-    EXPECT_LT(memory.GrowthMegabytes(), ClaimMegabytes);
+    if (MeasuresMemory) {
+      EXPECT_LT(memory.GrowthMegabytes(), ClaimMegabytes);
+    }
   }
   std::cout << file.name << ": "
             << (showsVideo()   ? "video"

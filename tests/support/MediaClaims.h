@@ -30,4 +30,12 @@ void PrintTo(const ClaimFile& file, std::ostream* out);
 /// A reader's cost of a file that does not hold what it claims stays below this.
 inline constexpr double ClaimMegabytes = 250;
 
+/// Sanitizers keep freed memory for a while and shadow what is used, several times over, so only a
+/// plain build measures the cost.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool MeasuresMemory = false;
+#else
+inline constexpr bool MeasuresMemory = true;
+#endif
+
 }  // namespace VemraDX::test
