@@ -1,3 +1,5 @@
+#include <gmock/gmock.h>
+
 #include <chrono>
 #include <iostream>
 
@@ -9,6 +11,7 @@
 #include "support/TestPanel.h"
 #include "vemra/module/DXSetup.h"
 #include "vemra/platform/base/StorageFile.h"
+#include "vemra/platform/media/MediaTypes.h"
 #include "vemra/playback/DXVideoLayer.h"
 #include "vemra/playback/MediaReader.h"
 
@@ -54,6 +57,10 @@ TEST_P(MediaClaimsTest, AReaderRefusesWhatTheDataCannotBackOrReadsItAtItsCost) {
     }
   } catch (const Exception& failure) {
     refusal = failure.what();
+    // What the file claims, or that it has no video.
+    EXPECT_THAT(failure.HResult(),
+                ::testing::AnyOf(MF_E_UNSUPPORTED_BYTESTREAM_TYPE, MF_E_INVALIDMEDIATYPE,
+                                 MF_E_INVALIDSTREAMNUMBER));
   }
   const std::chrono::duration<double> took = Clock::now() - started;
   std::cout << file.name << ": " << refusal << ", " << frames << " frames, +"
