@@ -51,6 +51,10 @@ void Claim8000(Bytes& bytes, bool isVp9) {
 void Claim720p(Bytes& bytes, bool isVp9) {
   isVp9 ? ClaimVp9Size(bytes, {1280, 720}) : ClaimH264Size(bytes, {1280, 720});
 }
+// As much as the bytes of the small files can back.
+void Claim4000(Bytes& bytes, bool isVp9) {
+  isVp9 ? ClaimVp9Size(bytes, {4000, 4000}) : ClaimH264Size(bytes, {4000, 4000});
+}
 void Claim16000(Bytes& bytes, bool isVp9) {
   isVp9 ? ClaimVp9Size(bytes, {16000, 16000}) : ClaimH264Size(bytes, {16000, 16000});
 }
@@ -80,6 +84,8 @@ const std::vector<ClaimFile>& ClaimFiles() {
       {"H264Claims8000", Patched<SmallH264, Claim8000, false>},
       {"H264Claims720p", Patched<SmallH264, Claim720p, false>},
       {"Vp9Claims720p", Patched<SmallVp9, Claim720p, true>},
+      {"H264Claims4000", Patched<SmallH264, Claim4000, false>},
+      {"Vp9Claims4000", Patched<SmallVp9, Claim4000, true>},
       {"H264Claims16000", Patched<SmallH264, Claim16000, false>},
       {"Vp9Claims8000", Patched<SmallVp9, Claim8000, true>},
       {"Vp9Claims16000", Patched<SmallVp9, Claim16000, true>},
