@@ -253,7 +253,10 @@ TEST_F(MediaReaderTest, TheSearchForTheLastFrameStepsBackByFramesAndAlwaysEnds) 
   const auto source = std::make_shared<ScriptedReader>();
   EXPECT_EQ(VideoStreamReader::CreateInstance(source, 250ms)->ReadFrameAt(1s), nullptr);
   EXPECT_EQ(source->seeks, (std::vector<TimeSpan>{1s, 250ms, 150ms, 50ms, 0ms}));
+  source->seeks.clear();
   EXPECT_EQ(VideoStreamReader::CreateInstance(source, TimeSpan::max())->ReadLastFrame(), nullptr);
+  EXPECT_LT(source->seeks.size(), 80U) << "the steps grow after some frames";
+  EXPECT_EQ(source->seeks.back(), 0s);
 
   for (const MFRatio rate : {MFRatio{30, 0}, MFRatio{0, 1}, MFRatio{10'000'001, 1}}) {
     source->rate = rate;

@@ -6,8 +6,10 @@
 namespace VemraDX {
 namespace {
 
-// A damaged file can claim any duration, and stepping back through all of it would never end.
-constexpr int MaxStepsBack = 1000;
+// A damaged file can claim any duration, and stepping back through all of it would never end. So
+// after some frame lengths the steps double: the frames read forward from an earlier landing end
+// with the same last frame, and the search takes some dozens of steps at most.
+constexpr int StepsOfOneFrame = 8;
 
 std::shared_ptr<VideoFrame> FrameOf(std::shared_ptr<const VideoSample> sample) {
   return sample ? VideoFrame::CreateInstance(std::move(sample)) : nullptr;
@@ -50,11 +52,13 @@ VideoStreamReader::Frame VideoStreamReader::ReadLastFrame() {
 
 // The duration may reach past the last frame, so this steps back until a seek finds something.
 VideoStreamReader::Sample VideoStreamReader::ReadNearEnd() {
-  const TimeSpan step = FrameLength();
+  TimeSpan step = FrameLength();
   TimeSpan position = duration;
-  for (int steps = 0; position > TimeSpan{} && steps < MaxStepsBack; ++steps, position -= step) {
+  for (int steps = 1; position > TimeSpan{}; ++steps) {
     Seek(position);
     if (Sample sample = reader->ReadVideoSample()) return sample;
+    position -= std::min(step, position);
+    if (steps >= StepsOfOneFrame) step += std::min(step, TimeSpan::max() - step);
   }
   Seek({});
   return reader->ReadVideoSample();

@@ -9,6 +9,8 @@ extern "C" {
 }
 
 #include "vemra/platform/media/MediaTypes.h"
+#include "vemra/platform/media/detail/ContainerClaims.h"
+#include "vemra/platform/media/detail/PictureBudget.h"
 
 namespace VemraDX::platform::detail {
 namespace {
@@ -25,6 +27,16 @@ constexpr int GuessScore = 1;
 constexpr int MaxDamagedPackets = 1000;
 
 constexpr std::int64_t Tail = 5 * AV_TIME_BASE;
+
+struct StreamOptions {
+  explicit StreamOptions(std::size_t count) : each(count) {}
+  std::vector<AVDictionary*> each;
+  StreamOptions(const StreamOptions&) = delete;
+  StreamOptions& operator=(const StreamOptions&) = delete;
+  ~StreamOptions() {
+    for (AVDictionary*& options : each) av_dict_free(&options);
+  }
+};
 
 int RefuseToOpen(AVFormatContext*, AVIOContext**, const char*, int, AVDictionary**) {
   return AVERROR(EPERM);
@@ -67,6 +79,8 @@ void Demuxer::Open() {
                     "The stream only refers to media in other places, which are never opened");
   }
 
+  RefuseOverlongClaims(*bytes, type->name);
+
   format.reset(Allocated(avformat_alloc_context()));
   format->pb = io.Context();
   format->flags |= AVFMT_FLAG_CUSTOM_IO;
@@ -77,7 +91,25 @@ void Demuxer::Open() {
   const int result = avformat_open_input(&context, "", type, nullptr);
   format.reset(context);
   check(result);
-  check(avformat_find_stream_info(context, nullptr));
+  FindStreamInfo();
+}
+
+// Finding the streams' formats decodes their first frames, which must keep within the same bounds
+// as any other decoding.
+void Demuxer::FindStreamInfo() {
+  StreamOptions options(format->nb_streams);
+  const std::string limit = std::to_string(PictureLimit());
+  for (AVDictionary*& each : options.each) {
+    Check(av_dict_set(&each, "max_pixels", limit.c_str(), 0), NotMedia);
+    Check(av_dict_set(&each, "threads", "1", 0), NotMedia);
+  }
+  const int result = avformat_find_stream_info(format.get(), options.each.data());
+  io.ThrowIfStreamFailed();
+  Check(result, NotMedia, MF_E_UNSUPPORTED_BYTESTREAM_TYPE);
+}
+
+std::uint64_t Demuxer::PictureLimit() const {
+  return detail::PictureLimit(bytes->Size());
 }
 
 void Demuxer::FindStreams() {
@@ -93,7 +125,11 @@ void Demuxer::FindStreams() {
     }
   }
   if (std::ranges::none_of(streams, HasKnownFormat)) {
-    throw Exception(MF_E_UNSUPPORTED_BYTESTREAM_TYPE, "The stream holds neither video nor sound");
+    // FFmpeg forgets the size of a picture that it refused to allocate.
+    throw Exception(MF_E_UNSUPPORTED_BYTESTREAM_TYPE,
+                    Find(AVMEDIA_TYPE_VIDEO) ? "The size of the file's video cannot be told, or is "
+                                               "more than the file's bytes can hold"
+                                             : "The stream holds neither video nor sound");
   }
   origin = earliest.value_or(TimeSpan{});
 }
@@ -115,7 +151,7 @@ StreamClock Demuxer::ClockOf(const AVStream& stream) const {
   if (const auto first = FirstTimestamp(stream)) {
     return {unit, *first, ToTimeSpan(*first, unit) - origin};
   }
-  return {unit, av_rescale_q(origin.count(), TimeSpanBase, unit), {}};
+  return {unit, Rescaled(origin.count(), TimeSpanBase, unit, AV_ROUND_NEAR_INF), {}};
 }
 
 std::optional<TimeSpan> Demuxer::StatedDuration() const {

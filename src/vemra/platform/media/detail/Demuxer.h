@@ -22,6 +22,9 @@ class Demuxer {
 
   bool IsFormat(std::string_view name) const { return format->iformat->name == name; }
 
+  /// The largest picture, in pixels, that the file's bytes can back.
+  std::uint64_t PictureLimit() const;
+
   /// The first stream of a type, or null.
   AVStream* Find(AVMediaType type) const;
   /// The same, raising MF_E_INVALIDSTREAMNUMBER when there is none.
@@ -42,6 +45,7 @@ class Demuxer {
 
  private:
   void Open();
+  void FindStreamInfo();
   void FindStreams();
   bool ReadAny(AVPacket& packet);
   void DiscardAllBut(const AVStream& stream);

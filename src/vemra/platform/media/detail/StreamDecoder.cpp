@@ -4,7 +4,12 @@
 #include <string>
 #include <utility>
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
 #include "vemra/platform/media/MediaTypes.h"
+#include "vemra/platform/media/detail/PictureBudget.h"
 
 namespace VemraDX::platform::detail {
 namespace {
@@ -13,6 +18,11 @@ using namespace std::chrono_literals;
 
 constexpr TimeSpan FirstStepBack = 250ms;
 constexpr AVRational AssumedFrameRate{25, 1};
+
+// A decoder fills what the data lacks with guesses; such a picture was never in the file.
+bool IsMadeUp(const AVFrame& frame) {
+  return frame.decode_error_flags != 0 || (frame.flags & AV_FRAME_FLAG_CORRUPT) != 0;
+}
 
 bool IsPositive(AVRational ratio) {
   return ratio.num > 0 && ratio.den > 0;
@@ -41,6 +51,10 @@ StreamDecoder::StreamDecoder(std::unique_ptr<Demuxer> source, AVMediaType type)
       clock(demuxer->ClockOf(Stream())),
       nextTime(clock.start) {
   OpenCodec();
+  if (type == AVMEDIA_TYPE_VIDEO) {
+    isProven = FirstPictureIsWhole();
+    Reopen();
+  }
 }
 
 void StreamDecoder::OpenCodec() {
@@ -54,9 +68,49 @@ void StreamDecoder::OpenCodec() {
   CodecHandle opened(Allocated(avcodec_alloc_context3(decoder)));
   Check(avcodec_parameters_to_context(opened.get(), &parameters), cannotDecode);
   opened->pkt_timebase = clock.unit;
-  if (type == AVMEDIA_TYPE_VIDEO) opened->thread_count = 0;  // As many as suit the processor.
+  if (type == AVMEDIA_TYPE_VIDEO) BoundPictures(*opened);
   Check(avcodec_open2(opened.get(), decoder, nullptr), cannotDecode, MF_E_TOPO_CODEC_NOT_FOUND);
   codec = std::move(opened);
+}
+
+// A picture larger than the file can back is refused; so is one that grows later in the stream
+// beyond what it claims here, unless even the smallest file could claim that much.
+void StreamDecoder::BoundPictures(AVCodecContext& context) {
+  const AVCodecParameters& parameters = *Stream().codecpar;
+  const std::uint64_t claimed =
+      std::uint64_t(std::max(parameters.width, 0)) * std::uint64_t(std::max(parameters.height, 0));
+  const std::uint64_t limit = demuxer->PictureLimit();
+  if (claimed > limit) {
+    throw Exception(MF_E_INVALIDMEDIATYPE, "The video claims a picture of " +
+                                               std::to_string(parameters.width) + " x " +
+                                               std::to_string(parameters.height) +
+                                               " pixels, more than its file's bytes can hold");
+  }
+  const std::uint64_t pixels = std::min(limit, std::max(claimed, PictureLimit(0)));
+  const AVPixFmtDescriptor* format =
+      av_pix_fmt_desc_get(static_cast<AVPixelFormat>(parameters.format));
+  const int bits = format ? av_get_padded_bits_per_pixel(format) : 0;
+  pictureBytes = pixels * static_cast<std::uint64_t>(bits > 0 ? bits : 32) / 8;
+  context.max_pixels = static_cast<std::int64_t>(pixels);
+  context.thread_count = isProven ? DecodingThreads(pictureBytes) : 1;
+}
+
+// With frame threads a decoder hands a picture out before it has finished guessing at what the
+// data lacks, and so before it can say that it guessed. So video is decoded on one thread, which
+// tells, until its first picture has shown that the pictures are in the file. A decoder may hold
+// back many pictures before the first comes out, so it is made to give up what it has once as
+// many packets have gone in as pictures fit the budget.
+bool StreamDecoder::FirstPictureIsWhole() {
+  const int packets = PicturesInBudget(pictureBytes);
+  for (int sent = 0;;) {
+    const FrameHandle frame = NewFrame();
+    const int result = avcodec_receive_frame(codec.get(), frame.get());
+    ThrowIfOutOfMemory(result);
+    if (result >= 0) return !IsMadeUp(*frame);
+    if (result != AVERROR(EAGAIN)) return false;
+    const bool ends = sent++ >= packets || !demuxer->Read(Stream(), *packet);
+    Send(ends ? nullptr : packet.get());
+  }
 }
 
 AVRational StreamDecoder::FrameRate() const {
@@ -153,6 +207,7 @@ void StreamDecoder::Send(const AVPacket* data) {
 }
 
 std::optional<DecodedFrame> StreamDecoder::Stamp(FrameHandle frame) {
+  if (IsMadeUp(*frame)) return std::nullopt;
   const TimeSpan duration = DurationOf(*frame);
   std::optional<TimeSpan> time = nextTime;
   if (const std::int64_t timestamp = frame->best_effort_timestamp; timestamp != AV_NOPTS_VALUE) {

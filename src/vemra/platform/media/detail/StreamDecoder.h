@@ -32,6 +32,8 @@ class StreamDecoder {
 
  private:
   void OpenCodec();
+  void BoundPictures(AVCodecContext& context);
+  bool FirstPictureIsWhole();
   void Reopen();
   void ForgetFrames();
   bool SeekBackFrom(TimeSpan time);
@@ -48,6 +50,10 @@ class StreamDecoder {
   const PacketHandle packet = NewPacket();
   CodecHandle codec;
 
+  /// Of video: the first picture came out whole, which frame threads would not tell.
+  bool isProven = false;
+  /// The most that one picture of the stream may take.
+  std::uint64_t pictureBytes = 0;
   /// Nothing has been taken from the demuxer yet.
   bool isAtBeginning = true;
   /// The whole stream was read, and not one frame came of it.

@@ -1,0 +1,36 @@
+#include "vemra/platform/media/detail/PictureBudget.h"
+
+#include <algorithm>
+
+#include "vemra/platform/base/PixelBuffer.h"
+#include "vemra/platform/base/ThreadPool.h"
+
+namespace VemraDX::platform::detail {
+namespace {
+
+constexpr std::uint64_t PixelsPerByte = 16384;
+// Any file may claim this much: it costs little, even on every thread.
+constexpr std::uint64_t FreePixels = 1920 * 1088;
+// Pictures that a decoder holds at once, in its threads or before its first comes out.
+constexpr std::uint64_t PicturesBytes = std::uint64_t{128} << 20;
+constexpr std::uint64_t MostPictures = 64;
+
+}  // namespace
+
+std::uint64_t PictureLimit(std::uint64_t fileBytes) {
+  const std::uint64_t backed = fileBytes > PixelBuffer::MaxPixels / PixelsPerByte
+                                   ? PixelBuffer::MaxPixels
+                                   : fileBytes * PixelsPerByte;
+  return std::min(PixelBuffer::MaxPixels, std::max(FreePixels, backed));
+}
+
+int PicturesInBudget(std::uint64_t pictureBytes) {
+  const std::uint64_t fitting = PicturesBytes / std::max<std::uint64_t>(pictureBytes, 1);
+  return static_cast<int>(std::clamp<std::uint64_t>(fitting, 1, MostPictures));
+}
+
+int DecodingThreads(std::uint64_t pictureBytes) {
+  return std::min(PicturesInBudget(pictureBytes), static_cast<int>(ProcessorCount()));
+}
+
+}  // namespace VemraDX::platform::detail

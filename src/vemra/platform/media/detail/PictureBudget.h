@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+namespace VemraDX::platform::detail {
+
+// A video decoder allocates the whole picture that a stream claims before it reads a byte of it,
+// and each of its frame threads holds pictures of its own. A small file can claim any size, so the
+// picture and the threads are bounded by what the file's bytes can hold before anything is
+// decoded.
+
+/// The largest picture, in pixels, that a file of this many bytes may claim. Flat pictures code
+/// in very few bits, yet no real encoder got much more than 10,000 pixels out of a byte.
+std::uint64_t PictureLimit(std::uint64_t fileBytes);
+
+/// How many pictures of this many bytes a decoder may hold at once: at least one, and a few dozen
+/// at most.
+int PicturesInBudget(std::uint64_t pictureBytes);
+
+/// How many threads decode pictures of this many bytes: as many as suit the processor, while the
+/// pictures that they hold at once stay within the budget.
+int DecodingThreads(std::uint64_t pictureBytes);
+
+}  // namespace VemraDX::platform::detail

@@ -1,0 +1,108 @@
+#include "support/MediaClaims.h"
+
+#include "support/MediaFixtures.h"
+#include "support/MediaPatches.h"
+
+namespace VemraDX::test {
+namespace {
+
+constexpr const char* H264 = "-c:v libx264 -preset veryfast -g 30";
+constexpr const char* Vp9 = "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -g 30";
+
+// Eight frames of 16 x 16 pixels, which code one block each.
+std::string SmallH264(const TempFolder& folder) {
+  return MakeVideo(folder / "small.mp4", {.frames = 8, .size = {16, 16}, .options = H264});
+}
+std::string Fragmented(const TempFolder& folder) {
+  return MakeVideo(folder / "fragmented.mp4",
+                   {.frames = 8,
+                    .size = {16, 16},
+                    .options = std::string(H264) + " -movflags frag_keyframe+empty_moov"});
+}
+std::string SmallVp9(const TempFolder& folder) {
+  return MakeVideo(folder / "small.webm", {.frames = 8, .size = {16, 16}, .options = Vp9});
+}
+// Forty seconds with sound.
+std::string LongWithSound(const TempFolder& folder) {
+  return MakeVideo(folder / "long.mp4", {.frames = 1000,
+                                         .rate = "25",
+                                         .size = {16, 16},
+                                         .sound = Tone{.seconds = 40}.Source(),
+                                         .options = std::string(H264) + " -c:a aac"});
+}
+
+std::string Sound(const TempFolder& folder) {
+  return MakeSound(folder / "sound.wav", Tone{.seconds = 0.1}.Source());
+}
+
+template <auto Make, auto Patch, auto... Arguments>
+std::string Patched(const TempFolder& folder) {
+  const std::string original = Make(folder);
+  const std::string path = folder / ("patched." + original.substr(original.rfind('.') + 1));
+  Bytes bytes = ReadFile(original);
+  Patch(bytes, Arguments...);
+  WriteFile(path, bytes);
+  return path;
+}
+
+void Claim8000(Bytes& bytes, bool isVp9) {
+  isVp9 ? ClaimVp9Size(bytes, {8000, 8000}) : ClaimH264Size(bytes, {8000, 8000});
+}
+void Claim720p(Bytes& bytes, bool isVp9) {
+  isVp9 ? ClaimVp9Size(bytes, {1280, 720}) : ClaimH264Size(bytes, {1280, 720});
+}
+// As much as the bytes of the small files can back.
+void Claim4000(Bytes& bytes, bool isVp9) {
+  isVp9 ? ClaimVp9Size(bytes, {4000, 4000}) : ClaimH264Size(bytes, {4000, 4000});
+}
+void Claim16000(Bytes& bytes, bool isVp9) {
+  isVp9 ? ClaimVp9Size(bytes, {16000, 16000}) : ClaimH264Size(bytes, {16000, 16000});
+}
+void ClaimLongDuration(Bytes& bytes) {
+  ClaimDuration(bytes, 1e15);
+}
+
+template <int Width, int Height, bool IsVp9>
+std::string Large(const TempFolder& folder) {
+  return MakeVideo(folder / (IsVp9 ? "large.webm" : "large.mp4"),
+                   {.frames = 3,
+                    .size = {Width, Height},
+                    .options = IsVp9 ? "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -row-mt 1"
+                                     : "-c:v libx264 -preset ultrafast"});
+}
+
+}  // namespace
+
+const std::vector<ClaimFile>& ClaimFiles() {
+  static const std::vector<ClaimFile> files = {
+      {"H264", SmallH264, 8, {16, 16}},
+      {"Vp9", SmallVp9, 8, {16, 16}},
+      {"LongWithSound", LongWithSound, 1000, {16, 16}},
+      {"H264In4K", Large<3840, 2160, false>, 3, {3840, 2160}},
+      {"H264In8K", Large<7680, 4320, false>, 3, {7680, 4320}},
+      {"Vp9In4K", Large<3840, 2160, true>, 3, {3840, 2160}},
+      {"H264Claims8000", Patched<SmallH264, Claim8000, false>},
+      {"H264Claims720p", Patched<SmallH264, Claim720p, false>},
+      {"Vp9Claims720p", Patched<SmallVp9, Claim720p, true>},
+      {"H264Claims4000", Patched<SmallH264, Claim4000, false>},
+      {"Vp9Claims4000", Patched<SmallVp9, Claim4000, true>},
+      {"H264Claims16000", Patched<SmallH264, Claim16000, false>},
+      {"Vp9Claims8000", Patched<SmallVp9, Claim8000, true>},
+      {"Vp9Claims16000", Patched<SmallVp9, Claim16000, true>},
+      {"Claims20MillionSamples", Patched<SmallH264, ClaimSampleCount, 20'000'000U>},
+      {"Claims50MillionSamples", Patched<SmallH264, ClaimSampleCount, 50'000'000U>},
+      {"Claims200MillionTimeOffsets", Patched<SmallH264, ClaimTimeOffsets, 200'000'000U>},
+      {"FragmentClaims20MillionSamples",
+       Patched<Fragmented, ClaimFragmentSampleCount, 20'000'000U>},
+      {"SilentZeros", Patched<LongWithSound, ZeroMediaData>},
+      {"WavTextsClaim4GB", Patched<Sound, ClaimTextBytes, 0xEB067631U>},
+      {"DurationOf1e15Milliseconds", Patched<SmallVp9, ClaimLongDuration>},
+  };
+  return files;
+}
+
+void PrintTo(const ClaimFile& file, std::ostream* out) {
+  *out << file.name;
+}
+
+}  // namespace VemraDX::test
