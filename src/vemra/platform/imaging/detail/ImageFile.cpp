@@ -112,7 +112,8 @@ bool InspectJpeg(ImageFile& file) {
     const bool startsHuffmanFrame = marker >= 0xC0 && marker <= 0xC2;
     const bool startsArithmeticFrame = marker == 0xC9 || marker == 0xCA;
     if (startsHuffmanFrame || startsArithmeticFrame) {
-      file.maxPixels = MaxPixelsPerByte * bytes.size() + (startsArithmeticFrame ? ArithmeticAllowance : 0);
+      file.maxPixels =
+          MaxPixelsPerByte * bytes.size() + (startsArithmeticFrame ? ArithmeticAllowance : 0);
     }
     at += segment.size();
   }
@@ -195,6 +196,15 @@ bool InspectBmp(ImageFile& file) {
   constexpr unsigned CoreHeaderSize = 12;
   const Numbers numbers{file.bytes, false};
   const std::uint32_t headerSize = numbers.At(14, 4);
+  // The codec allocates the header and the palette by the sizes that they claim, before it reads
+  // on. Both lie between the file header and the pixels.
+  const std::uint64_t colours = headerSize >= 40 ? numbers.At(46, 4) : 0;
+  const std::uint64_t paletteBytes = colours * (headerSize == CoreHeaderSize ? 3 : 4);
+  if (headerSize < CoreHeaderSize ||
+      14 + std::uint64_t{headerSize} + paletteBytes >
+          std::min<std::uint64_t>(numbers.At(10, 4), file.bytes.size())) {
+    throw Exception(WINCODEC_ERR_BADIMAGE, "The image's header or palette does not fit its file");
+  }
   if (headerSize == CoreHeaderSize) {
     // The oldest header: 16-bit sides, a height whose sign gives the order of the rows, and
     // never any compression. Its declared length is as unreliable as in the others.

@@ -93,7 +93,8 @@ SizeU ReadSize(const ImageFile& file) {
 PixelBuffer Decode(const ImageFile& file, SizeU size) {
   Jpeg jpeg(file);
   ExpectSameSize(jpeg.ReadHeader(), size);
-  const bool isCmyk = jpeg.info.jpeg_color_space == JCS_CMYK || jpeg.info.jpeg_color_space == JCS_YCCK;
+  const bool isCmyk =
+      jpeg.info.jpeg_color_space == JCS_CMYK || jpeg.info.jpeg_color_space == JCS_YCCK;
   jpeg.info.out_color_space = isCmyk ? JCS_CMYK : JCS_EXT_BGRA;
   PixelBuffer pixels(size);
   std::vector<JSAMPROW> rows(size.height);

@@ -21,7 +21,7 @@ std::uint64_t MaxExpansion(std::uint16_t compression) {
   switch (compression) {
     case COMPRESSION_NONE: return 1;
     case COMPRESSION_PACKBITS: return 64;  // Two bytes repeat one up to 128 times.
-    case COMPRESSION_LZW: return 4096;     // A code of 9 bits or more stands for 4096 bytes or fewer.
+    case COMPRESSION_LZW: return 4096;  // A code of 9 bits or more stands for 4096 bytes or fewer.
     case COMPRESSION_ADOBE_DEFLATE:
     case COMPRESSION_DEFLATE: return 1032;
     // Huffman coding spends a bit or more on each block of 64 samples. (An arithmetic-coded
@@ -45,9 +45,9 @@ struct Source {
 
   static tmsize_t Read(thandle_t handle, void* to, tmsize_t size) {
     Source& self = Of(handle);
-    const std::uint64_t count =
-        std::min<std::uint64_t>(static_cast<std::uint64_t>(size),
-                                self.bytes.size() - std::min<std::uint64_t>(self.at, self.bytes.size()));
+    const std::uint64_t count = std::min<std::uint64_t>(
+        static_cast<std::uint64_t>(size),
+        self.bytes.size() - std::min<std::uint64_t>(self.at, self.bytes.size()));
     if (count > 0) std::memcpy(to, &self.bytes[static_cast<std::size_t>(self.at)], count);
     self.at += count;
     return static_cast<tmsize_t>(count);
@@ -55,7 +55,9 @@ struct Source {
   static tmsize_t Write(thandle_t, void*, tmsize_t) { return 0; }
   static toff_t Seek(thandle_t handle, toff_t offset, int whence) {
     Source& self = Of(handle);
-    const std::uint64_t base = whence == SEEK_CUR ? self.at : whence == SEEK_END ? self.bytes.size() : 0;
+    const std::uint64_t base = whence == SEEK_CUR   ? self.at
+                               : whence == SEEK_END ? self.bytes.size()
+                                                    : 0;
     self.at = base + offset;
     return self.at;
   }
@@ -103,17 +105,18 @@ class Tiff {
     // A last guard: the checks below keep every allocation well under this.
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t{1} << 30);
     // Strip tables are read on demand, not allocated for every strip that the header claims.
-    tiff.reset(TIFFClientOpenExt("image", "rO", &source, Source::Read, Source::Write,
-                                 Source::Seek, Source::Close, Source::Size, Source::Map,
-                                 Source::Unmap, options.get()));
+    tiff.reset(TIFFClientOpenExt("image", "rO", &source, Source::Read, Source::Write, Source::Seek,
+                                 Source::Close, Source::Size, Source::Map, Source::Unmap,
+                                 options.get()));
     Check(tiff != nullptr);
   }
 
   /// Raises what libtiff reported, when it failed or reported anything.
   void Check(bool succeeded) const {
     if (succeeded && !messages.failed) return;
-    throw Exception(WINCODEC_ERR_BADIMAGE, "Cannot decode the image: " +
-                                               (messages.failed ? messages.first : "it is damaged"));
+    throw Exception(
+        WINCODEC_ERR_BADIMAGE,
+        "Cannot decode the image: " + (messages.failed ? messages.first : "it is damaged"));
   }
 
   template <class T>
@@ -123,7 +126,9 @@ class Tiff {
     return value;
   }
 
-  SizeU Size() const { return {Field<std::uint32_t>(TIFFTAG_IMAGEWIDTH), Field<std::uint32_t>(TIFFTAG_IMAGELENGTH)}; }
+  SizeU Size() const {
+    return {Field<std::uint32_t>(TIFFTAG_IMAGEWIDTH), Field<std::uint32_t>(TIFFTAG_IMAGELENGTH)};
+  }
   TIFF* get() const { return tiff.get(); }
 
  private:
@@ -147,7 +152,8 @@ void CheckStriles(const Tiff& tiff, std::size_t fileSize) {
   if (count == 0 || std::uint64_t{count} * 4 > fileSize) CutOff();
   const std::uint64_t expansion = MaxExpansion(tiff.Field<std::uint16_t>(TIFFTAG_COMPRESSION));
   const std::uint32_t height = tiff.Size().height;
-  const std::uint32_t rowsPerStrip = std::max<std::uint32_t>(1, tiff.Field<std::uint32_t>(TIFFTAG_ROWSPERSTRIP));
+  const std::uint32_t rowsPerStrip =
+      std::max<std::uint32_t>(1, tiff.Field<std::uint32_t>(TIFFTAG_ROWSPERSTRIP));
   const std::uint64_t stripsPerPlane =
       isTiled ? 1 : (std::uint64_t{height} + rowsPerStrip - 1) / rowsPerStrip;
   for (std::uint32_t i = 0; i < count; ++i) {
@@ -161,7 +167,8 @@ void CheckStriles(const Tiff& tiff, std::size_t fileSize) {
       decoded = TIFFTileSize64(t);
     } else {
       const std::uint64_t first = i % std::max<std::uint64_t>(1, stripsPerPlane) * rowsPerStrip;
-      const std::uint64_t rows = std::min<std::uint64_t>(rowsPerStrip, height - std::min<std::uint64_t>(height, first));
+      const std::uint64_t rows =
+          std::min<std::uint64_t>(rowsPerStrip, height - std::min<std::uint64_t>(height, first));
       decoded = TIFFVStripSize64(t, static_cast<std::uint32_t>(rows));
     }
     if (decoded > length * expansion) CutOff();
@@ -222,9 +229,9 @@ PixelBuffer Decode(const ImageFile& file, SizeU size) {
   const Handle<TIFFRGBAImage, TIFFRGBAImageEnd> end(&image);
   image.req_orientation = ORIENTATION_TOPLEFT;
   PixelBuffer pixels(size);
-  const std::uint32_t band =
-      TIFFIsTiled(tiff.get()) ? tiff.Field<std::uint32_t>(TIFFTAG_TILELENGTH)
-                              : tiff.Field<std::uint32_t>(TIFFTAG_ROWSPERSTRIP);
+  const std::uint32_t band = TIFFIsTiled(tiff.get())
+                                 ? tiff.Field<std::uint32_t>(TIFFTAG_TILELENGTH)
+                                 : tiff.Field<std::uint32_t>(TIFFTAG_ROWSPERSTRIP);
   // Without an alpha of its own, each pixel comes with an alpha of 255.
   const RowAlpha alpha =
       image.alpha == 0 || file.isPremultiplied ? RowAlpha::Premultiplied : RowAlpha::Straight;
@@ -232,7 +239,8 @@ PixelBuffer Decode(const ImageFile& file, SizeU size) {
     const std::uint32_t rows = std::min(std::max<std::uint32_t>(1, band), size.height - y);
     image.row_offset = static_cast<int>(y);
     image.col_offset = 0;
-    tiff.Check(TIFFRGBAImageGet(&image, reinterpret_cast<std::uint32_t*>(pixels.Row(y)), size.width, rows) != 0);
+    tiff.Check(TIFFRGBAImageGet(&image, reinterpret_cast<std::uint32_t*>(pixels.Row(y)), size.width,
+                                rows) != 0);
     ToBgra(pixels, y, rows, alpha);
     y += rows;
   }
