@@ -254,6 +254,55 @@ TEST_F(ImageCost, FieldsThatSizeTheCodecsOwnBuffersAreRefusedCheaply) {
   }
 }
 
+// The codecs make up what is missing when the coded data stops short while the file's structure
+// goes on, and only warn.
+TEST_F(ImageCost, CodedDataThatStopsShortIsRefused) {
+  const std::string recipe = "-size 64x64 plasma: -define tiff:rows-per-strip=64";
+  const auto shortStrip = [](Bytes tiff) {
+    const bool bigEndian = tiff[0] == 'M';
+    const std::uint32_t directory = Get(tiff, 4, 4, bigEndian);
+    for (std::uint32_t i = 0; i < Get(tiff, directory, 2, bigEndian); ++i) {
+      const std::size_t entry = directory + 2 + 12 * std::size_t{i};
+      if (Get(tiff, entry, 2, bigEndian) != 279) continue;
+      const unsigned size = Get(tiff, entry + 2, 2, bigEndian) == 3 ? 2 : 4;
+      return TiffField(std::move(tiff), 279, Get(tiff, entry + 8, size, bigEndian) / 2);
+    }
+    throw std::runtime_error("The TIFF file has no strip lengths");
+  };
+  Bytes jpeg = Make(recipe, "convert {in} {}", "a.jpg");
+  const Bytes scan = {0xFF, 0xDA};
+  const auto scanAt = std::ranges::search(jpeg, scan).begin() - jpeg.begin();
+  jpeg.resize(static_cast<std::size_t>(scanAt) +
+              (jpeg.size() - static_cast<std::size_t>(scanAt)) / 2);
+  jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+  const std::pair<const char*, Bytes> cases[] = {
+      {"JPEG", jpeg},
+      {"JPEG in TIFF", shortStrip(Make(recipe, "convert {in} -compress JPEG {}", "jpeg.tif"))},
+      {"Group 4",
+       shortStrip(Make(recipe, "convert {in} -monochrome -compress Group4 {}", "g4.tif"))},
+      {"Group 3", shortStrip(Make(recipe, "convert {in} -monochrome -compress Fax {}", "g3.tif"))},
+      {"LZW", shortStrip(Make(recipe, "convert {in} -compress LZW {}", "lzw.tif"))},
+      {"deflate", shortStrip(Make(recipe, "convert {in} -compress Zip {}", "zip.tif"))},
+      {"PackBits", shortStrip(Make(recipe, "convert {in} -compress RLE {}", "rle.tif"))},
+  };
+  for (const auto& [name, bytes] : cases) {
+    EXPECT_EQ(Decode(bytes, UINT32_MAX), WINCODEC_ERR_BADIMAGE) << name;
+  }
+}
+
+// Each scan of a progressive file passes over the whole picture, however few bytes it has.
+TEST_F(ImageCost, AProgressiveJpegMayNotHaveThousandsOfScans) {
+  const Bytes jpeg = Make("-size 64x64 plasma:", "convert {in} -interlace Plane {}", "a.jpg");
+  const Bytes scan = {0xFF, 0xDA};
+  const auto last = std::ranges::find_end(jpeg, scan).begin();
+  const Bytes lastScan(last, jpeg.end() - 2);
+  Bytes many(jpeg.begin(), jpeg.end() - 2);
+  for (int i = 0; i < 1000; ++i) many.insert(many.end(), lastScan.begin(), lastScan.end());
+  many.insert(many.end(), {0xFF, 0xD9});
+  EXPECT_EQ(Decode(jpeg, UINT32_MAX), S_OK);
+  EXPECT_EQ(Decode(many, UINT32_MAX), WINCODEC_ERR_BADIMAGE);
+}
+
 // Blank pages compress very well, and their files must still open.
 TEST_F(ImageCost, MostlyBlankPagesOfEveryEncodingDecodeToTheirPixels) {
   const std::string page =

@@ -20,12 +20,25 @@ struct Errors : jpeg_error_mgr {
   std::string message;
 };
 
-[[noreturn]] void Leave(j_common_ptr info) {
+[[noreturn]] void LeaveWith(j_common_ptr info, const char* message) {
   auto& errors = *static_cast<Errors*>(info->err);
-  char text[JMSG_LENGTH_MAX]{};
-  errors.format_message(info, text);
-  errors.message = text;
+  errors.message = message;
   std::longjmp(errors.exit, 1);
+}
+
+[[noreturn]] void Leave(j_common_ptr info) {
+  char text[JMSG_LENGTH_MAX]{};
+  info->err->format_message(info, text);
+  LeaveWith(info, text);
+}
+
+// Each scan of a progressive file passes over the whole picture, and an empty one takes a dozen
+// bytes, so the time would grow with the square of the file. Encoders write ten or so.
+void LimitScans(j_common_ptr info) {
+  constexpr int MaxScans = 256;
+  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxScans) {
+    LeaveWith(info, "it has too many scans");
+  }
 }
 
 // The library only warns when the data ends early, and then makes up the rest of the picture.
@@ -41,6 +54,8 @@ class Jpeg {
     errors.error_exit = Leave;
     errors.emit_message = Warn;
     jpeg_CreateDecompress(&info, JPEG_LIB_VERSION, sizeof info);
+    progress.progress_monitor = LimitScans;
+    info.progress = &progress;
     jpeg_mem_src(&info, file.bytes.data(), static_cast<unsigned long>(file.bytes.size()));
   }
   Jpeg(const Jpeg&) = delete;
@@ -66,6 +81,7 @@ class Jpeg {
 
  private:
   Errors errors;
+  jpeg_progress_mgr progress{};
 };
 
 // Adobe's encoders store CMYK inverted; the others as it is.
