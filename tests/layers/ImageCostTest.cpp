@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "support/Expect.h"
 #include "support/PeakMemory.h"
@@ -222,33 +223,43 @@ TEST_F(ImageCost, FieldsThatSizeTheCodecsOwnBuffersAreRefusedCheaply) {
       "convert {in} -depth 8 -alpha off {}.in.tif && tiffcp -c zip -t -w 16 -l 16 {}.in.tif {}",
       "tiles.tif");
   const Bytes png = Make(recipe, "convert {in} -type Palette {}", "palette.png");
-  const std::pair<const char*, Bytes> cases[] = {
-      {"BMP header size", BmpField(rle, 14, 0xFF000028)},
-      {"BMP header size of uncompressed rows", BmpField(palette, 14, 0xFF000028)},
-      {"BMP header size past the pixels", BmpField(v5, 14, 0x00010000)},
-      {"BMP colours used", BmpField(palette, 46, 0xFFFFFFFF)},
-      {"BMP colours used of run-length rows", BmpField(rle, 46, 0x40000000)},
-      {"BMP offset of the pixels", BmpField(palette, 10, 0xFFFFFF00)},
-      {"TIFF strip table", TiffField(TiffField(TiffSides(lzw), 278, 1), 273, 0x3FFFFFFF, true)},
-      {"TIFF strip lengths", TiffField(TiffField(TiffSides(lzw), 278, 1), 279, 0x3FFFFFFF, true)},
-      {"TIFF tile table", TiffField(TiffSides(tiles), 324, 0x3FFFFFFF, true)},
-      {"TIFF rows per strip", TiffField(TiffSides(lzw), 278, 1)},
-      {"TIFF samples", TiffField(lzw, 277, 0xFFFF)},
-      {"TIFF bits", TiffField(lzw, 258, 0xFFFF)},
-      {"TIFF tile sides", TiffField(TiffField(tiles, 322, 0xFFFFFFF0), 323, 0xFFFFFFF0)},
+  const Bytes gif = Make(recipe, "convert {in} {}", "a.gif");
+  const auto frameAt =
+      static_cast<std::size_t>(std::ranges::find(gif.begin() + 13, gif.end(), ',') - gif.begin());
+  // The codec clips a frame to the screen, so that one may open.
+  const std::tuple<const char*, Bytes, bool> cases[] = {
+      {"BMP header size", BmpField(rle, 14, 0xFF000028), false},
+      {"BMP header size of uncompressed rows", BmpField(palette, 14, 0xFF000028), false},
+      {"BMP header size past the pixels", BmpField(v5, 14, 0x00010000), false},
+      {"BMP colours used", BmpField(palette, 46, 0xFFFFFFFF), false},
+      {"BMP colours used of run-length rows", BmpField(rle, 46, 0x40000000), false},
+      {"BMP offset of the pixels", BmpField(palette, 10, 0xFFFFFF00), false},
+      {"TIFF strip table", TiffField(TiffField(TiffSides(lzw), 278, 1), 273, 0x3FFFFFFF, true),
+       false},
+      {"TIFF strip lengths", TiffField(TiffField(TiffSides(lzw), 278, 1), 279, 0x3FFFFFFF, true),
+       false},
+      {"TIFF tile table", TiffField(TiffSides(tiles), 324, 0x3FFFFFFF, true), false},
+      {"TIFF rows per strip", TiffField(TiffSides(lzw), 278, 1), false},
+      {"TIFF samples", TiffField(lzw, 277, 0xFFFF), false},
+      {"TIFF bits", TiffField(lzw, 258, 0xFFFF), false},
+      {"TIFF tile sides", TiffField(TiffField(tiles, 322, 0xFFFFFFF0), 323, 0xFFFFFFF0), false},
+      {"GIF frame beyond its screen",
+       BmpField(BmpField(gif, frameAt + 5, Huge, 2), frameAt + 7, Huge, 2), true},
       {"PNG palette length",
        [&] {
          Bytes b = png;
          const auto at = std::ranges::search(b, std::string_view("PLTE")).begin() - b.begin();
          Put(b, static_cast<std::size_t>(at) - 4, 0x7FFFFFF0, 4, true);
          return b;
-       }()},
+       }(),
+       false},
   };
-  for (const auto& [name, bytes] : cases) {
+  for (const auto& [name, bytes, mayOpen] : cases) {
     for (const std::uint32_t maxSize : {UINT32_MAX, 512U}) {
       SCOPED_TRACE(std::string(name) + ", at most " + std::to_string(maxSize));
       const PeakMemory memory;
-      EXPECT_NE(Decode(bytes, maxSize), S_OK);
+      const HRESULT result = Decode(bytes, maxSize);
+      EXPECT_TRUE(mayOpen || result != S_OK) << std::hex << result;
       EXPECT_LT(memory.GrowthMegabytes(), MostMegabytes);
     }
   }
@@ -265,7 +276,8 @@ TEST_F(ImageCost, CodedDataThatStopsShortIsRefused) {
       const std::size_t entry = directory + 2 + 12 * std::size_t{i};
       if (Get(tiff, entry, 2, bigEndian) != 279) continue;
       const unsigned size = Get(tiff, entry + 2, 2, bigEndian) == 3 ? 2 : 4;
-      return TiffField(std::move(tiff), 279, Get(tiff, entry + 8, size, bigEndian) / 2);
+      const std::uint32_t half = Get(tiff, entry + 8, size, bigEndian) / 2;
+      return TiffField(std::move(tiff), 279, half);
     }
     throw std::runtime_error("The TIFF file has no strip lengths");
   };
