@@ -129,7 +129,7 @@ class Tiff {
   SizeU Size() const {
     return {Field<std::uint32_t>(TIFFTAG_IMAGEWIDTH), Field<std::uint32_t>(TIFFTAG_IMAGELENGTH)};
   }
-  TIFF* get() const { return tiff.get(); }
+  TIFF* Get() const { return tiff.get(); }
 
  private:
   Handle<TIFFOpenOptions, TIFFOpenOptionsFree> options{TIFFOpenOptionsAlloc()};
@@ -145,7 +145,7 @@ class Tiff {
 // Every strip or tile must lie in the file, and hold what it claims to as far as its coding can
 // tell without decoding it.
 void CheckStriles(const Tiff& tiff, std::size_t fileSize) {
-  TIFF* const t = tiff.get();
+  TIFF* const t = tiff.Get();
   const bool isTiled = TIFFIsTiled(t) != 0;
   const std::uint32_t count = isTiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
   // Each needs an offset and a length in the file's tables, of two bytes or more each.
@@ -178,7 +178,7 @@ void CheckStriles(const Tiff& tiff, std::size_t fileSize) {
 // Fax data has no bound on what a byte holds: a blank page takes a bit or so a row. So it is
 // decoded once, a row or a tile at a time, before the picture is made.
 void CheckFaxData(const Tiff& tiff) {
-  TIFF* const t = tiff.get();
+  TIFF* const t = tiff.Get();
   if (TIFFIsTiled(t)) {
     std::vector<std::uint8_t> tile(static_cast<std::size_t>(TIFFTileSize64(t)));
     for (std::uint32_t i = 0; i < TIFFNumberOfTiles(t); ++i) {
@@ -224,12 +224,12 @@ PixelBuffer Decode(const ImageFile& file, SizeU size) {
 
   char reason[1024]{};
   TIFFRGBAImage image{};
-  tiff.Check(TIFFRGBAImageOK(tiff.get(), reason) != 0 &&
-             TIFFRGBAImageBegin(&image, tiff.get(), 1, reason) != 0);
+  tiff.Check(TIFFRGBAImageOK(tiff.Get(), reason) != 0 &&
+             TIFFRGBAImageBegin(&image, tiff.Get(), 1, reason) != 0);
   const Handle<TIFFRGBAImage, TIFFRGBAImageEnd> end(&image);
   image.req_orientation = ORIENTATION_TOPLEFT;
   PixelBuffer pixels(size);
-  const std::uint32_t band = TIFFIsTiled(tiff.get())
+  const std::uint32_t band = TIFFIsTiled(tiff.Get())
                                  ? tiff.Field<std::uint32_t>(TIFFTAG_TILELENGTH)
                                  : tiff.Field<std::uint32_t>(TIFFTAG_ROWSPERSTRIP);
   // Without an alpha of its own, each pixel comes with an alpha of 255.
