@@ -13,7 +13,7 @@ struct Codec;
 
 /// The bytes of an image file, made ready for its codec.
 struct ImageFile {
-  const Codec* codec = nullptr;
+  const Codec* codec = nullptr;  ///< What decodes it.
   /// The content, with the orientation set to upright so that the codec turns nothing.
   std::vector<std::uint8_t> bytes;
   std::wstring_view orientationPath;

@@ -110,8 +110,12 @@ class Tiff {
                                  options.get()));
     Check(tiff != nullptr);
   }
+  // libtiff holds the addresses of the source and of the messages.
+  Tiff(const Tiff&) = delete;
+  Tiff& operator=(const Tiff&) = delete;
+  ~Tiff() = default;
 
-  /// Raises what libtiff reported, when it failed or reported anything.
+  /// Raises what libtiff reported, when the call failed or libtiff reported an error or early end.
   void Check(bool succeeded) const {
     if (succeeded && !messages.failed) return;
     throw Exception(
