@@ -4,6 +4,7 @@
 #include <array>
 
 #include "vemra/platform/imaging/IWICImagingFactory.h"
+#include "vemra/platform/imaging/detail/Codecs.h"
 
 namespace VemraDX::platform::detail {
 namespace {
@@ -87,6 +88,12 @@ bool InspectJpeg(ImageFile& file) {
   // Huffman coding spends a bit or more on each block of 64 samples, and there is a sample for at
   // least every two pixels. The codec would make up whatever else a header claims.
   constexpr std::uint64_t MaxPixelsPerByte = 1024;
+  // Arithmetic coding may leave out the end of its data where it would decode as zeros, which
+  // carry on what came before: a mostly blank page may end its data after its first marks, and
+  // nothing tells such a file from one cut short. So it may claim this many pixels more.
+  constexpr std::uint64_t ArithmeticAllowance = std::uint64_t{1} << 24;
+  // Only the frame types below are bounded, and the codec decodes no others.
+  file.maxPixels = 0;
   const Bytes bytes = file.bytes;
   const Numbers numbers{bytes};
   for (std::size_t at = 2; at + 4 <= bytes.size();) {
@@ -103,7 +110,11 @@ bool InspectJpeg(ImageFile& file) {
       file.orientation = TakeOrientation(segment.subspan(10));
     }
     const bool startsHuffmanFrame = marker >= 0xC0 && marker <= 0xC2;
-    if (startsHuffmanFrame) file.maxPixels = MaxPixelsPerByte * bytes.size();
+    const bool startsArithmeticFrame = marker == 0xC9 || marker == 0xCA;
+    if (startsHuffmanFrame || startsArithmeticFrame) {
+      file.maxPixels =
+          MaxPixelsPerByte * bytes.size() + (startsArithmeticFrame ? ArithmeticAllowance : 0);
+    }
     at += segment.size();
   }
   return false;
@@ -185,6 +196,15 @@ bool InspectBmp(ImageFile& file) {
   constexpr unsigned CoreHeaderSize = 12;
   const Numbers numbers{file.bytes, false};
   const std::uint32_t headerSize = numbers.At(14, 4);
+  // The codec allocates the header and the palette by the sizes that they claim, before it reads
+  // on. Both lie between the file header and the pixels.
+  const std::uint64_t colours = headerSize >= 40 ? numbers.At(46, 4) : 0;
+  const std::uint64_t paletteBytes = colours * (headerSize == CoreHeaderSize ? 3 : 4);
+  if (headerSize < CoreHeaderSize ||
+      14 + std::uint64_t{headerSize} + paletteBytes >
+          std::min<std::uint64_t>(numbers.At(10, 4), file.bytes.size())) {
+    throw Exception(WINCODEC_ERR_BADIMAGE, "The image's header or palette does not fit its file");
+  }
   if (headerSize == CoreHeaderSize) {
     // The oldest header: 16-bit sides, a height whose sign gives the order of the rows, and
     // never any compression. Its declared length is as unreliable as in the others.
@@ -240,22 +260,22 @@ bool InspectTiff(ImageFile& file) {
   file.orientationPath = L"/ifd/{ushort=274}";
   file.orientation = TakeOrientation(file.bytes);
   file.isPremultiplied = !TakeStraightAlpha(file.bytes);
-  return true;  // This codec reports missing data itself.
+  return true;  // The codec checks each strip as it goes.
 }
 
 struct Format {
   std::string_view signature;
-  const char* codec;
+  const Codec* codec;
   bool (*inspect)(ImageFile&);
 };
 
 constexpr Format Formats[] = {
-    {"\xFF\xD8\xFF"sv, "jpeg", InspectJpeg},
-    {"\x89PNG\r\n\x1A\n"sv, "png", InspectPng},
-    {"BM"sv, "bmp", InspectBmp},
-    {"GIF8"sv, "gif", InspectGif},
-    {"II*\0"sv, "tiff", InspectTiff},
-    {"MM\0*"sv, "tiff", InspectTiff},
+    {"\xFF\xD8\xFF"sv, &JpegCodec, InspectJpeg},
+    {"\x89PNG\r\n\x1A\n"sv, &PngCodec, InspectPng},
+    {"BM"sv, &BmpCodec, InspectBmp},
+    {"GIF8"sv, &GifCodec, InspectGif},
+    {"II*\0"sv, &TiffCodec, InspectTiff},
+    {"MM\0*"sv, &TiffCodec, InspectTiff},
 };
 
 const Format& FormatOf(IRandomAccessStream& stream) {
@@ -280,6 +300,16 @@ ImageFile ReadImageFile(IRandomAccessStream& stream) {
   file.bytes.resize(ReadFully(stream, 0, file.bytes));
   if (!format.inspect(file)) throw Exception(WINCODEC_ERR_BADIMAGE, "The image file is cut off");
   return file;
+}
+
+}  // namespace VemraDX::platform::detail
+
+namespace VemraDX::platform::detail {
+
+void ExpectSameSize(SizeU found, SizeU opened) {
+  if (found != opened) {
+    throw Exception(WINCODEC_ERR_BADIMAGE, "The image has changed since it was opened");
+  }
 }
 
 }  // namespace VemraDX::platform::detail

@@ -9,9 +9,11 @@
 
 namespace VemraDX::platform::detail {
 
+struct Codec;
+
 /// The bytes of an image file, made ready for its codec.
 struct ImageFile {
-  const char* codec = nullptr;  ///< The name of its gdk-pixbuf loader.
+  const Codec* codec = nullptr;  ///< What decodes it.
   /// The content, with the orientation set to upright so that the codec turns nothing.
   std::vector<std::uint8_t> bytes;
   std::wstring_view orientationPath;

@@ -132,3 +132,35 @@ void FlipAndRotateInto(const PixelBuffer& source, unsigned options, PixelBuffer&
 }
 
 }  // namespace VemraDX::platform::detail
+
+namespace VemraDX::platform::detail {
+namespace {
+
+template <RowAlpha Kind>
+void ConvertRow(const std::uint8_t* from, std::uint8_t* to, std::size_t width) {
+  for (std::size_t x = 0; x < width; ++x, from += Kind == RowAlpha::None ? 3 : 4, to += 4) {
+    const unsigned alpha = Kind == RowAlpha::None ? 255 : from[3];
+    const std::uint8_t red = from[0];
+    const std::uint8_t green = from[1];
+    const std::uint8_t blue = from[2];
+    std::size_t i = 0;
+    for (const unsigned value : {blue, green, red}) {
+      to[i++] = static_cast<std::uint8_t>(Kind == RowAlpha::Straight ? (value * alpha + 127) / 255
+                                                                     : std::min(value, alpha));
+    }
+    to[3] = static_cast<std::uint8_t>(alpha);
+  }
+}
+
+}  // namespace
+
+void RgbRowToPremultipliedBgra(const std::uint8_t* from, std::uint8_t* to, std::size_t width,
+                               RowAlpha alpha) {
+  switch (alpha) {
+    case RowAlpha::None: return ConvertRow<RowAlpha::None>(from, to, width);
+    case RowAlpha::Straight: return ConvertRow<RowAlpha::Straight>(from, to, width);
+    case RowAlpha::Premultiplied: return ConvertRow<RowAlpha::Premultiplied>(from, to, width);
+  }
+}
+
+}  // namespace VemraDX::platform::detail

@@ -20,4 +20,12 @@ PixelBuffer FlipAndRotate(const PixelBuffer& source, unsigned options);
 /// `result` has the rotated size.
 void FlipAndRotateInto(const PixelBuffer& source, unsigned options, PixelBuffer& result);
 
+/// How the bytes R, G, B (and A) of a decoded row carry their alpha.
+enum class RowAlpha { None, Straight, Premultiplied };
+
+/// Writes a row of R, G, B or R, G, B, A bytes as premultiplied B, G, R, A. With four bytes a
+/// pixel, `from` and `to` may be the same row.
+void RgbRowToPremultipliedBgra(const std::uint8_t* from, std::uint8_t* to, std::size_t width,
+                               RowAlpha alpha);
+
 }  // namespace VemraDX::platform::detail

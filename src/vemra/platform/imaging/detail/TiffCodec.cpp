@@ -1,0 +1,258 @@
+#include <algorithm>
+#include <bit>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <tiffio.h>
+
+#include "vemra/platform/imaging/IWICImagingFactory.h"
+#include "vemra/platform/imaging/detail/Codecs.h"
+#include "vemra/platform/imaging/detail/PixelOperations.h"
+
+// TIFF goes through libtiff strip by strip (or by rows of tiles), so that nothing is spent on a
+// part of the picture before its data is known to be there.
+namespace VemraDX::platform::detail {
+namespace {
+
+// What a strip or tile can hold at most, in bytes decoded for each byte stored.
+std::uint64_t MaxExpansion(std::uint16_t compression) {
+  switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;  // Two bytes repeat one up to 128 times.
+    case COMPRESSION_LZW: return 4096;  // A code of 9 bits or more stands for 4096 bytes or fewer.
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    // Huffman coding spends a bit or more on each block of 64 samples. (An arithmetic-coded
+    // strip is held to the same bound; such files are very rare.)
+    case COMPRESSION_JPEG: return 512;
+    default: return 0;  // No bound: the data is decoded once to see that it is all there.
+  }
+}
+
+bool IsFax(std::uint16_t compression) {
+  return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
+         compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTRLEW;
+}
+
+// libtiff reads from the file's bytes in memory, and maps them instead of copying strips.
+struct Source {
+  std::span<const std::uint8_t> bytes;
+  std::uint64_t at = 0;
+
+  static Source& Of(thandle_t handle) { return *static_cast<Source*>(handle); }
+
+  static tmsize_t Read(thandle_t handle, void* to, tmsize_t size) {
+    Source& self = Of(handle);
+    const std::uint64_t count = std::min<std::uint64_t>(
+        static_cast<std::uint64_t>(size),
+        self.bytes.size() - std::min<std::uint64_t>(self.at, self.bytes.size()));
+    if (count > 0) std::memcpy(to, &self.bytes[static_cast<std::size_t>(self.at)], count);
+    self.at += count;
+    return static_cast<tmsize_t>(count);
+  }
+  static tmsize_t Write(thandle_t, void*, tmsize_t) { return 0; }
+  static toff_t Seek(thandle_t handle, toff_t offset, int whence) {
+    Source& self = Of(handle);
+    const std::uint64_t base = whence == SEEK_CUR   ? self.at
+                               : whence == SEEK_END ? self.bytes.size()
+                                                    : 0;
+    self.at = base + offset;
+    return self.at;
+  }
+  static int Close(thandle_t) { return 0; }
+  static toff_t Size(thandle_t handle) { return Of(handle).bytes.size(); }
+  static int Map(thandle_t handle, void** base, toff_t* size) {
+    *base = const_cast<std::uint8_t*>(Of(handle).bytes.data());
+    *size = Of(handle).bytes.size();
+    return 1;
+  }
+  static void Unmap(thandle_t, void*, toff_t) {}
+};
+
+// libtiff reports through handlers, and only warns when JPEG or fax data ends early: it then
+// makes up the rest. Such a warning counts as a failure here.
+struct Messages {
+  std::string first;
+  bool failed = false;
+
+  static std::string Format(const char* format, std::va_list arguments) {
+    char text[512]{};
+    std::vsnprintf(text, sizeof text, format, arguments);
+    return text;
+  }
+  void Fail(std::string message) {
+    if (!failed) first = std::move(message);
+    failed = true;
+  }
+  static int OnError(TIFF*, void* self, const char*, const char* format, std::va_list arguments) {
+    static_cast<Messages*>(self)->Fail(Format(format, arguments));
+    return 1;
+  }
+  static int OnWarning(TIFF*, void* self, const char*, const char* format, std::va_list arguments) {
+    std::string message = Format(format, arguments);
+    if (message.find("remature") != std::string::npos) static_cast<Messages*>(self)->Fail(message);
+    return 1;
+  }
+};
+
+class Tiff {
+ public:
+  explicit Tiff(const ImageFile& file) : source{file.bytes} {
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), Messages::OnError, &messages);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), Messages::OnWarning, &messages);
+    // A last guard: the checks below keep every allocation well under this.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), tmsize_t{1} << 30);
+    // Strip tables are read on demand, not allocated for every strip that the header claims.
+    tiff.reset(TIFFClientOpenExt("image", "rO", &source, Source::Read, Source::Write, Source::Seek,
+                                 Source::Close, Source::Size, Source::Map, Source::Unmap,
+                                 options.get()));
+    Check(tiff != nullptr);
+  }
+  // libtiff holds the addresses of the source and of the messages.
+  Tiff(const Tiff&) = delete;
+  Tiff& operator=(const Tiff&) = delete;
+  ~Tiff() = default;
+
+  /// Raises what libtiff reported, when the call failed or libtiff reported an error or early end.
+  void Check(bool succeeded) const {
+    if (succeeded && !messages.failed) return;
+    throw Exception(
+        WINCODEC_ERR_BADIMAGE,
+        "Cannot decode the image: " + (messages.failed ? messages.first : "it is damaged"));
+  }
+
+  template <class T>
+  T Field(ttag_t tag) const {
+    T value{};
+    TIFFGetFieldDefaulted(tiff.get(), tag, &value);
+    return value;
+  }
+
+  SizeU Size() const {
+    return {Field<std::uint32_t>(TIFFTAG_IMAGEWIDTH), Field<std::uint32_t>(TIFFTAG_IMAGELENGTH)};
+  }
+  TIFF* Get() const { return tiff.get(); }
+
+ private:
+  Handle<TIFFOpenOptions, TIFFOpenOptionsFree> options{TIFFOpenOptionsAlloc()};
+  Source source;
+  Messages messages;
+  Handle<TIFF, TIFFClose> tiff;
+};
+
+[[noreturn]] void CutOff() {
+  throw Exception(WINCODEC_ERR_BADIMAGE, "The image file is cut off");
+}
+
+// Every strip or tile must lie in the file, and hold what it claims to as far as its coding can
+// tell without decoding it.
+void CheckStriles(const Tiff& tiff, std::size_t fileSize) {
+  TIFF* const t = tiff.Get();
+  const bool isTiled = TIFFIsTiled(t) != 0;
+  const std::uint32_t count = isTiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
+  // Each needs an offset and a length in the file's tables, of two bytes or more each.
+  if (count == 0 || std::uint64_t{count} * 4 > fileSize) CutOff();
+  const std::uint64_t expansion = MaxExpansion(tiff.Field<std::uint16_t>(TIFFTAG_COMPRESSION));
+  const std::uint32_t height = tiff.Size().height;
+  const std::uint32_t rowsPerStrip =
+      std::max<std::uint32_t>(1, tiff.Field<std::uint32_t>(TIFFTAG_ROWSPERSTRIP));
+  const std::uint64_t stripsPerPlane =
+      isTiled ? 1 : (std::uint64_t{height} + rowsPerStrip - 1) / rowsPerStrip;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    int failed = 0;
+    const std::uint64_t offset = TIFFGetStrileOffsetWithErr(t, i, &failed);
+    const std::uint64_t length = TIFFGetStrileByteCountWithErr(t, i, &failed);
+    if (failed != 0 || length == 0 || offset > fileSize || length > fileSize - offset) CutOff();
+    if (expansion == 0) continue;
+    std::uint64_t decoded = 0;
+    if (isTiled) {
+      decoded = TIFFTileSize64(t);
+    } else {
+      const std::uint64_t first = i % std::max<std::uint64_t>(1, stripsPerPlane) * rowsPerStrip;
+      const std::uint64_t rows =
+          std::min<std::uint64_t>(rowsPerStrip, height - std::min<std::uint64_t>(height, first));
+      decoded = TIFFVStripSize64(t, static_cast<std::uint32_t>(rows));
+    }
+    if (decoded > length * expansion) CutOff();
+  }
+}
+
+// Fax data has no bound on what a byte holds: a blank page takes a bit or so a row. So it is
+// decoded once, a row or a tile at a time, before the picture is made.
+void CheckFaxData(const Tiff& tiff) {
+  TIFF* const t = tiff.Get();
+  if (TIFFIsTiled(t)) {
+    std::vector<std::uint8_t> tile(static_cast<std::size_t>(TIFFTileSize64(t)));
+    for (std::uint32_t i = 0; i < TIFFNumberOfTiles(t); ++i) {
+      tiff.Check(TIFFReadEncodedTile(t, i, tile.data(), static_cast<tmsize_t>(tile.size())) >= 0);
+    }
+    return;
+  }
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize64(t)));
+  for (std::uint32_t y = 0; y < tiff.Size().height; ++y) {
+    tiff.Check(TIFFReadScanline(t, row.data(), y, 0) >= 0);
+  }
+}
+
+// libtiff gives each pixel as one 32-bit number with R in its lowest byte.
+void ToBgra(PixelBuffer& pixels, std::size_t firstRow, std::size_t rows, RowAlpha alpha) {
+  for (std::size_t y = firstRow; y < firstRow + rows; ++y) {
+    std::uint8_t* row = pixels.Row(y);
+    if constexpr (std::endian::native == std::endian::big) {
+      auto* words = reinterpret_cast<std::uint32_t*>(row);
+      for (std::size_t x = 0; x < pixels.Width(); ++x) {
+        const std::uint32_t value = words[x];
+        for (unsigned i = 0; i < 4; ++i) row[4 * x + i] = static_cast<std::uint8_t>(value >> 8 * i);
+      }
+    }
+    RgbRowToPremultipliedBgra(row, row, pixels.Width(), alpha);
+  }
+}
+
+SizeU ReadSize(const ImageFile& file) {
+  return Tiff(file).Size();
+}
+
+PixelBuffer Decode(const ImageFile& file, SizeU size) {
+  const Tiff tiff(file);
+  ExpectSameSize(tiff.Size(), size);
+  CheckStriles(tiff, file.bytes.size());
+  const std::uint16_t compression = tiff.Field<std::uint16_t>(TIFFTAG_COMPRESSION);
+  if (MaxExpansion(compression) == 0 && !IsFax(compression)) {
+    throw Exception(WINCODEC_ERR_COMPONENTNOTFOUND,
+                    "Cannot decode a TIFF image of compression " + std::to_string(compression));
+  }
+  if (IsFax(compression)) CheckFaxData(tiff);
+
+  char reason[1024]{};
+  TIFFRGBAImage image{};
+  tiff.Check(TIFFRGBAImageOK(tiff.Get(), reason) != 0 &&
+             TIFFRGBAImageBegin(&image, tiff.Get(), 1, reason) != 0);
+  const Handle<TIFFRGBAImage, TIFFRGBAImageEnd> end(&image);
+  image.req_orientation = ORIENTATION_TOPLEFT;
+  PixelBuffer pixels(size);
+  const std::uint32_t band = TIFFIsTiled(tiff.Get())
+                                 ? tiff.Field<std::uint32_t>(TIFFTAG_TILELENGTH)
+                                 : tiff.Field<std::uint32_t>(TIFFTAG_ROWSPERSTRIP);
+  // Without an alpha of its own, each pixel comes with an alpha of 255.
+  const RowAlpha alpha =
+      image.alpha == 0 || file.isPremultiplied ? RowAlpha::Premultiplied : RowAlpha::Straight;
+  for (std::uint32_t y = 0; y < size.height;) {
+    const std::uint32_t rows = std::min(std::max<std::uint32_t>(1, band), size.height - y);
+    image.row_offset = static_cast<int>(y);
+    image.col_offset = 0;
+    tiff.Check(TIFFRGBAImageGet(&image, reinterpret_cast<std::uint32_t*>(pixels.Row(y)), size.width,
+                                rows) != 0);
+    ToBgra(pixels, y, rows, alpha);
+    y += rows;
+  }
+  return pixels;
+}
+
+}  // namespace
+
+const Codec TiffCodec{ReadSize, Decode};
+
+}  // namespace VemraDX::platform::detail
