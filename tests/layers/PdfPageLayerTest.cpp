@@ -1,6 +1,8 @@
 #include <cmath>
+#include <random>
 
 #include "support/PdfFile.h"
+#include "support/PeakMemory.h"
 #include "support/Programs.h"
 #include "support/TestPanel.h"
 #include "vemra/VemraDX.h"
@@ -15,6 +17,71 @@ using platform::testing::Fault;
 // Red up to the middle of a page that fits a panel of 200 x 100 exactly.
 const PdfPageSource HalfRed{"1 0 0 rg 0 0 100 100 re f"};
 constexpr DXDrawParams ZoomedOnTheEdge{4, 4, -300, -150};
+
+std::string ImageEntries(int width, int height, const std::string& filter) {
+  return "/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+         std::to_string(height) + " /ColorSpace /DeviceRGB /BitsPerComponent 8 " + filter;
+}
+
+std::string JpegOfImageMagick(const std::string& arguments) {
+  const TempFolder folder;
+  Shell("convert " + arguments + " jpg:" + folder / "made");
+  const auto bytes = ReadFile(folder / "made");
+  return {bytes.begin(), bytes.end()};
+}
+
+// A baseline JPEG of 16 x 16 whose frame header claims a picture of 16000 x 16000.
+std::string JpegClaimingMore() {
+  std::string jpeg = JpegOfImageMagick("-size 16x16 xc:blue");
+  const std::size_t frame = jpeg.find("\xFF\xC0");
+  EXPECT_NE(frame, std::string::npos);
+  jpeg.replace(frame + 5, 4, "\x3E\x80\x3E\x80");
+  return jpeg;
+}
+
+std::string NestedSaves(int count) {
+  std::string saves;
+  saves.reserve(2 * std::size_t(count));
+  for (int i = 0; i < count; ++i) saves += "q\n";
+  return saves;
+}
+
+struct CostlyPage {
+  const char* what;
+  PdfPageSource source;
+  bool redDrawn = true;  ///< What follows the costly part is drawn.
+};
+
+// Each file holds a few kilobytes, and is drawn on a panel of 200 x 100.
+std::vector<CostlyPage> CostlyPages() {
+  const std::string fitted = "q 200 0 0 100 0 0 cm /X0 Do Q " + HalfRed.content;
+  const std::string twice = "/Filter [/FlateDecode /FlateDecode]";
+  const PdfStream saves{"/Filter /FlateDecode", Deflate(NestedSaves(1'000'000))};
+  const PdfStream image36MP{ImageEntries(6000, 6000, twice),
+                            Deflate(DeflateZeros(6000ULL * 6000 * 3))};
+  std::string tenTimes;
+  for (int i = 0; i < 10; ++i) tenTimes += "q 200 0 0 100 0 0 cm /X0 Do Q ";
+  PdfStream form{"/Type /XObject /Subtype /Form /BBox [0 0 200 100] " + saves.entries, saves.data};
+  return {
+      {"an image of 16000 x 16000 in a twice deflated stream",
+       {fitted,
+        "/MediaBox [0 0 200 100]",
+        "",
+        {{ImageEntries(16000, 16000, twice), Deflate(DeflateZeros(16000ULL * 16000 * 3))}}}},
+      {"a JPEG of 16 x 16 that claims 16000 x 16000",
+       {fitted,
+        "/MediaBox [0 0 200 100]",
+        "",
+        {{ImageEntries(16000, 16000, "/Filter /DCTDecode"), JpegClaimingMore()}}}},
+      {"an image of 36 megapixels drawn ten times",
+       {tenTimes + HalfRed.content, "/MediaBox [0 0 200 100]", "", {image36MP}}},
+      {"a million nested saves of the graphics state",
+       {saves.data, "/MediaBox [0 0 200 100]", saves.entries},
+       false},
+      {"a form of a million nested saves",
+       {"/X0 Do " + HalfRed.content, "/MediaBox [0 0 200 100]", "", {form}}},
+  };
+}
 
 // The test makes the passes, with the resources of a panel whose own loop stays parked.
 class PdfPageLayer : public PanelFixture {
@@ -106,6 +173,43 @@ TEST_F(PdfPageLayer, ShowsWhatItCanOfDamagedContentAndSurvivesAnyView) {
   for (const float zoom : {0.0F, 1e-30F, 1e9F, INFINITY}) Settle({zoom, zoom});
   EXPECT_EQ(Settle({1000, 1000}).At(199, 99), Red);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(PdfPageLayer, LeavesOutWhatCostsMoreThanItsFileCanHoldAndDrawsTheRest) {
+  for (const auto& [what, source, redDrawn] : CostlyPages()) {
+    const auto file = MakePdf({source});
+    EXPECT_LT(file.size(), 4000U) << what;
+    const PeakMemory memory;
+    Open(file);
+    const Picture fitted = Pass();
+    // Each zoom that settles draws the page again.
+    const Picture zoomed = Settle({2, 2, -100, -50});
+    EXPECT_LT(memory.GrowthMegabytes(), 100) << what;
+    EXPECT_EQ(fitted.CountPixels(White), redDrawn ? 100 * 100 : 200 * 100) << what;
+    EXPECT_EQ(fitted.CountPixels(Red), redDrawn ? 100 * 100 : 0) << what;
+    EXPECT_EQ(zoomed.CountPixels(Red), redDrawn ? 100 * 100 : 0) << what;
+  }
+}
+
+TEST_F(PdfPageLayer, DrawsAPhotoSizedImage) {
+  std::mt19937 random(7);
+  std::string noise(2000 * 2000 * 3, '\0');
+  for (char& byte : noise) byte = static_cast<char>(random());
+  const PdfStream photos[] = {
+      {ImageEntries(2000, 2000, "/Filter /FlateDecode"), Deflate(noise)},
+      {ImageEntries(2000, 2000, "/Filter /DCTDecode"),
+       JpegOfImageMagick("-size 2000x2000 xc:gray +noise Random -type TrueColor -quality 90")},
+  };
+  for (const PdfStream& photo : photos) {
+    Open(MakePdf({{"q 100 0 0 100 100 0 cm /X0 Do Q " + HalfRed.content,
+                   "/MediaBox [0 0 200 100]",
+                   "",
+                   {photo}}}));
+    const Picture picture = Pass();
+    EXPECT_EQ(picture.CountPixels(Red), 100 * 100) << photo.entries;
+    // Noise that is made smaller averages out to grey.
+    EXPECT_EQ(picture.CountPixels({255, 128, 128, 128}, 40), 100 * 100) << photo.entries;
+  }
 }
 
 TEST_F(PdfPageLayer, NeedsItsPageAndAPanel) {

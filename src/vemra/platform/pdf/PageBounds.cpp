@@ -1,0 +1,248 @@
+#include "vemra/platform/pdf/detail/PageBounds.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+// The library's headers need this one first.
+#include <Object.h>
+
+#include <Array.h>
+#include <Dict.h>
+#include <Gfx.h>
+#include <GfxState.h>
+#include <GlobalParams.h>
+#include <OutputDev.h>
+#include <PDFDoc.h>
+#include <Page.h>
+#include <Stream.h>
+#include <XRef.h>
+
+namespace VemraDX::platform::detail {
+namespace {
+
+// Gfx offers to stop after about every eleventh operator.
+constexpr std::uint64_t OperatorsPerCheck = 11;
+// Leaving a part out lets the walk reach what lies beyond it, which may exceed the budget too. A
+// page that still does after a few rounds is not worth more: its content is left out.
+constexpr int Rounds = 4;
+
+std::uint64_t PixelsOf(int width, int height) {
+  return width > 0 && height > 0 ? std::uint64_t(width) * std::uint64_t(height) : 0;
+}
+
+/// What one walk found over budget.
+struct Excess {
+  /// Images and forms that are drawn by reference.
+  std::set<Ref> parts;
+  /// The page's own content, or something it draws that cannot be left out alone.
+  bool pageContent = false;
+};
+
+/// A device that draws nothing and adds up what each drawing would cost. An image that does not
+/// fit into what is left of the budget is marked, and the walk goes on past it; content that
+/// exceeds the budget ends the walk, and the innermost form it lies in is marked.
+class CostWalk final : public OutputDev {
+ public:
+  explicit CostWalk(const PageBudget& budget) : budget(budget) {}
+
+  Excess Walk(Page& page) {
+    // As the renderer draws it for the screen: cropped, with its annotations.
+    page.displaySlice(this, 72, 72, 0, false, true, -1, -1, -1, -1, false, &CostWalk::ShouldStop,
+                      this, nullptr, nullptr, false);
+    return excess;
+  }
+
+  bool upsideDown() override { return true; }
+  bool useDrawChar() override { return false; }
+  bool interpretType3Chars() override { return true; }
+
+  // A tile is drawn once and then repeated; its content is walked once too.
+  bool useTilingPatternFill() override { return true; }
+  bool tilingPatternFill(GfxState* /*state*/, Gfx* gfx, Catalog* /*catalog*/,
+                         GfxTilingPattern* pattern, const double* matrix, int /*x0*/, int /*y0*/,
+                         int /*x1*/, int /*y1*/, double /*xStep*/, double /*yStep*/) override {
+    gfx->drawForm(pattern->getContentStream(), pattern->getResDict(), matrix, pattern->getBBox());
+    return true;
+  }
+
+  // Gradients are drawn by the renderer's own device; splitting them up here would only cost.
+  bool useShadedFills(int /*type*/) override { return true; }
+  bool functionShadedFill(GfxState* /*state*/, GfxFunctionShading* /*shading*/) override {
+    return true;
+  }
+  bool axialShadedFill(GfxState* /*state*/, GfxAxialShading* /*shading*/, double /*tMin*/,
+                       double /*tMax*/) override {
+    return true;
+  }
+  bool radialShadedFill(GfxState* /*state*/, GfxRadialShading* /*shading*/, double /*sMin*/,
+                        double /*sMax*/) override {
+    return true;
+  }
+  bool gouraudTriangleShadedFill(GfxState* /*state*/,
+                                 GfxGouraudTriangleShading* /*shading*/) override {
+    return true;
+  }
+  bool patchMeshShadedFill(GfxState* /*state*/, GfxPatchMeshShading* /*shading*/) override {
+    return true;
+  }
+
+  void saveState(GfxState* /*state*/) override {
+    if (++nesting > budget.nesting) Exceed();
+  }
+  void restoreState(GfxState* /*state*/) override { --nesting; }
+  void beginForm(Ref id) override { forms.push_back(id); }
+  void endForm(Ref /*id*/) override {
+    if (!forms.empty()) forms.pop_back();
+  }
+
+  // The images' data is not read: their size is what counts.
+  void drawImageMask(GfxState* /*state*/, Object* ref, Stream* /*str*/, int width, int height,
+                     bool /*invert*/, bool /*interpolate*/, bool /*inlineImg*/) override {
+    Spend(ref, PixelsOf(width, height));
+  }
+  void setSoftMaskFromImageMask(GfxState* /*state*/, Object* ref, Stream* /*str*/, int width,
+                                int height, bool /*invert*/, bool /*inlineImg*/,
+                                double* /*baseMatrix*/) override {
+    Spend(ref, PixelsOf(width, height));
+  }
+  void unsetSoftMaskFromImageMask(GfxState* /*state*/, double* /*baseMatrix*/) override {}
+  void drawImage(GfxState* /*state*/, Object* ref, Stream* /*str*/, int width, int height,
+                 GfxImageColorMap* /*colorMap*/, bool /*interpolate*/, const int* /*maskColors*/,
+                 bool /*inlineImg*/) override {
+    Spend(ref, PixelsOf(width, height));
+  }
+  void drawMaskedImage(GfxState* /*state*/, Object* ref, Stream* /*str*/, int width, int height,
+                       GfxImageColorMap* /*colorMap*/, bool /*interpolate*/, Stream* /*maskStr*/,
+                       int maskWidth, int maskHeight, bool /*maskInvert*/,
+                       bool /*maskInterpolate*/) override {
+    Spend(ref, PixelsOf(width, height) + PixelsOf(maskWidth, maskHeight));
+  }
+  void drawSoftMaskedImage(GfxState* /*state*/, Object* ref, Stream* /*str*/, int width, int height,
+                           GfxImageColorMap* /*colorMap*/, bool /*interpolate*/,
+                           Stream* /*maskStr*/, int maskWidth, int maskHeight,
+                           GfxImageColorMap* /*maskColorMap*/, bool /*maskInterpolate*/) override {
+    Spend(ref, PixelsOf(width, height) + PixelsOf(maskWidth, maskHeight));
+  }
+
+ private:
+  static bool ShouldStop(void* data) {
+    auto& walk = *static_cast<CostWalk*>(data);
+    walk.operators += OperatorsPerCheck;
+    if (walk.operators > walk.budget.operators && !walk.stopped) walk.Exceed();
+    return walk.stopped;
+  }
+
+  void Spend(const Object* ref, std::uint64_t pixels) {
+    if (pixels <= budget.pixels - spentPixels) {
+      spentPixels += pixels;
+    } else if (ref != nullptr && ref->isRef()) {
+      excess.parts.insert(ref->getRef());
+    } else {
+      Exceed();  // An inline image, which lies in the content.
+    }
+  }
+
+  void Exceed() {
+    if (forms.empty()) {
+      excess.pageContent = true;
+    } else {
+      excess.parts.insert(forms.back());
+    }
+    stopped = true;
+  }
+
+  const PageBudget budget;
+  Excess excess;
+  std::vector<Ref> forms;
+  std::uint64_t spentPixels = 0;
+  std::uint64_t operators = 0;
+  int nesting = 0;
+  bool stopped = false;
+};
+
+/// An XObject that draws nothing, in place of one that is left out.
+Object EmptyForm(XRef* xref) {
+  static const char nothing[1] = "";
+  auto* box = new Array(xref);
+  for (int i = 0; i < 4; ++i) box->add(Object(0));
+  auto* dict = new Dict(xref);
+  dict->add("Type", Object(objName, "XObject"));
+  dict->add("Subtype", Object(objName, "Form"));
+  dict->add("BBox", Object(box));
+  dict->add("Length", Object(0));
+  return Object(static_cast<Stream*>(new MemStream(nothing, 0, 0, Object(dict))));
+}
+
+class BytesOutStream final : public OutStream {
+ public:
+  void close() override {}
+  Goffset getPos() override { return static_cast<Goffset>(bytes.size()); }
+  void put(char c) override { bytes.push_back(c); }
+  void printf(const char* format, ...) override {
+    va_list arguments;
+    va_start(arguments, format);
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    if (length > 0) {
+      const std::size_t end = bytes.size();
+      bytes.resize(end + std::size_t(length) + 1);
+      std::vsnprintf(bytes.data() + end, std::size_t(length) + 1, format, again);
+      bytes.resize(end + std::size_t(length));
+    }
+    va_end(again);
+    va_end(arguments);
+  }
+
+  std::string bytes;
+};
+
+/// The file with its changes appended, as a reader of PDF files expects them.
+Handle<GBytes, g_bytes_unref> Save(PDFDoc& document) {
+  BytesOutStream out;
+  if (document.saveAs(&out, writeForceIncremental) != errNone) return nullptr;
+  return Handle<GBytes, g_bytes_unref>(g_bytes_new(out.bytes.data(), out.bytes.size()));
+}
+
+}  // namespace
+
+PageBudget PageBudget::ForFile(std::uint64_t bytes) {
+  // The allowance covers a page scanned at 600 dpi and a photo of 40 megapixels, whatever their
+  // files' sizes. Beyond it, none of the filters that real files use expands a byte into more
+  // than about a thousand, and content does not compress to 16 operators a byte. Pages nest a few
+  // dozen saved states at most.
+  return {
+      .pixels = 40'000'000 + 1024 * bytes, .operators = 1'000'000 + 16 * bytes, .nesting = 1000};
+}
+
+BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget) {
+  if (!globalParams) globalParams = std::make_unique<GlobalParams>();
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(file, &size));
+  PDFDoc document(new MemStream(data, 0, static_cast<Goffset>(size), Object(objNull)));
+  Page* page = document.isOk() ? document.getPage(index + 1) : nullptr;
+  if (page == nullptr) return {.contentLeftOut = true};
+
+  bool changed = false;
+  for (int round = 0; round < Rounds; ++round) {
+    const Excess excess = CostWalk(budget).Walk(*page);
+    if (excess.pageContent) break;
+    if (excess.parts.empty()) {
+      if (!changed) return {};
+      Handle<GBytes, g_bytes_unref> copy = Save(document);
+      if (!copy) break;
+      return {.file = std::move(copy)};
+    }
+    for (const Ref part : excess.parts) {
+      const Object nothing = EmptyForm(document.getXRef());
+      document.getXRef()->setModifiedObject(&nothing, part);
+    }
+    changed = true;
+  }
+  return {.contentLeftOut = true};
+}
+
+}  // namespace VemraDX::platform::detail
