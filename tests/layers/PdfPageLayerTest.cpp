@@ -1,6 +1,7 @@
 #include <cmath>
 #include <random>
 
+#include "support/CostlyPdfPages.h"
 #include "support/PdfFile.h"
 #include "support/PeakMemory.h"
 #include "support/Programs.h"
@@ -17,71 +18,6 @@ using platform::testing::Fault;
 // Red up to the middle of a page that fits a panel of 200 x 100 exactly.
 const PdfPageSource HalfRed{"1 0 0 rg 0 0 100 100 re f"};
 constexpr DXDrawParams ZoomedOnTheEdge{4, 4, -300, -150};
-
-std::string ImageEntries(int width, int height, const std::string& filter) {
-  return "/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
-         std::to_string(height) + " /ColorSpace /DeviceRGB /BitsPerComponent 8 " + filter;
-}
-
-std::string JpegOfImageMagick(const std::string& arguments) {
-  const TempFolder folder;
-  Shell("convert " + arguments + " jpg:" + folder / "made");
-  const auto bytes = ReadFile(folder / "made");
-  return {bytes.begin(), bytes.end()};
-}
-
-// A baseline JPEG of 16 x 16 whose frame header claims a picture of 16000 x 16000.
-std::string JpegClaimingMore() {
-  std::string jpeg = JpegOfImageMagick("-size 16x16 xc:blue");
-  const std::size_t frame = jpeg.find("\xFF\xC0");
-  EXPECT_NE(frame, std::string::npos);
-  jpeg.replace(frame + 5, 4, "\x3E\x80\x3E\x80");
-  return jpeg;
-}
-
-std::string NestedSaves(int count) {
-  std::string saves;
-  saves.reserve(2 * std::size_t(count));
-  for (int i = 0; i < count; ++i) saves += "q\n";
-  return saves;
-}
-
-struct CostlyPage {
-  const char* what;
-  PdfPageSource source;
-  bool redDrawn = true;  ///< What follows the costly part is drawn.
-};
-
-// Each file holds a few kilobytes, and is drawn on a panel of 200 x 100.
-std::vector<CostlyPage> CostlyPages() {
-  const std::string fitted = "q 200 0 0 100 0 0 cm /X0 Do Q " + HalfRed.content;
-  const std::string twice = "/Filter [/FlateDecode /FlateDecode]";
-  const PdfStream saves{"/Filter /FlateDecode", Deflate(NestedSaves(1'000'000))};
-  const PdfStream image36MP{ImageEntries(6000, 6000, twice),
-                            Deflate(DeflateZeros(6000ULL * 6000 * 3))};
-  std::string tenTimes;
-  for (int i = 0; i < 10; ++i) tenTimes += "q 200 0 0 100 0 0 cm /X0 Do Q ";
-  PdfStream form{"/Type /XObject /Subtype /Form /BBox [0 0 200 100] " + saves.entries, saves.data};
-  return {
-      {"an image of 16000 x 16000 in a twice deflated stream",
-       {fitted,
-        "/MediaBox [0 0 200 100]",
-        "",
-        {{ImageEntries(16000, 16000, twice), Deflate(DeflateZeros(16000ULL * 16000 * 3))}}}},
-      {"a JPEG of 16 x 16 that claims 16000 x 16000",
-       {fitted,
-        "/MediaBox [0 0 200 100]",
-        "",
-        {{ImageEntries(16000, 16000, "/Filter /DCTDecode"), JpegClaimingMore()}}}},
-      {"an image of 36 megapixels drawn ten times",
-       {tenTimes + HalfRed.content, "/MediaBox [0 0 200 100]", "", {image36MP}}},
-      {"a million nested saves of the graphics state",
-       {saves.data, "/MediaBox [0 0 200 100]", saves.entries},
-       false},
-      {"a form of a million nested saves",
-       {"/X0 Do " + HalfRed.content, "/MediaBox [0 0 200 100]", "", {form}}},
-  };
-}
 
 // The test makes the passes, with the resources of a panel whose own loop stays parked.
 class PdfPageLayer : public PanelFixture {
@@ -176,7 +112,7 @@ TEST_F(PdfPageLayer, ShowsWhatItCanOfDamagedContentAndSurvivesAnyView) {
 }
 
 TEST_F(PdfPageLayer, LeavesOutWhatCostsMoreThanItsFileCanHoldAndDrawsTheRest) {
-  for (const auto& [what, source, redDrawn] : CostlyPages()) {
+  for (const auto& [what, source, redDrawn] : CostlyPdfPages()) {
     const auto file = MakePdf({source});
     EXPECT_LT(file.size(), 4000U) << what;
     const PeakMemory memory;

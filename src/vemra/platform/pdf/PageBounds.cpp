@@ -1,8 +1,12 @@
 #include "vemra/platform/pdf/detail/PageBounds.h"
 
+#include "vemra/platform/pdf/detail/JpegFrame.h"
+
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,8 +33,25 @@ constexpr std::uint64_t OperatorsPerCheck = 11;
 // page that still does after a few rounds is not worth more: its content is left out.
 constexpr int Rounds = 4;
 
-std::uint64_t PixelsOf(int width, int height) {
-  return width > 0 && height > 0 ? std::uint64_t(width) * std::uint64_t(height) : 0;
+// Enough for the tables and metadata before a JPEG's frame header in real files.
+constexpr std::size_t JpegHeaderLimit = 1 << 20;
+
+// What an image drawn at this size costs. A JPEG decoder sizes its buffers by the frame header,
+// which may claim more than the image's dictionary does. The data of an inline image lies in the
+// content, which is still being read, so only its dictionary counts.
+std::uint64_t PixelsOf(int width, int height, Stream* data, bool inlineImage) {
+  const std::uint64_t claimed =
+      width > 0 && height > 0 ? std::uint64_t(width) * std::uint64_t(height) : 0;
+  Stream* encoded = data != nullptr && data->getKind() == strDCT ? data->getNextStream() : nullptr;
+  if (inlineImage || encoded == nullptr) return claimed;
+  encoded->reset();
+  const std::uint64_t framed = JpegFramePixels(
+      [&](std::span<std::uint8_t> buffer) {
+        return std::size_t(std::max(0, encoded->doGetChars(int(buffer.size()), buffer.data())));
+      },
+      JpegHeaderLimit);
+  encoded->close();
+  return std::max(claimed, framed);
 }
 
 /// What one walk found over budget.
@@ -98,33 +119,36 @@ class CostWalk final : public OutputDev {
     if (!forms.empty()) forms.pop_back();
   }
 
-  // The images' data is not read: their size is what counts.
-  void drawImageMask(GfxState* /*state*/, Object* ref, Stream* /*str*/, int width, int height,
-                     bool /*invert*/, bool /*interpolate*/, bool /*inlineImg*/) override {
-    Spend(ref, PixelsOf(width, height));
+  // What an image costs is known from its dictionary and the header of its data.
+  void drawImageMask(GfxState* /*state*/, Object* ref, Stream* str, int width, int height,
+                     bool /*invert*/, bool /*interpolate*/, bool inlineImg) override {
+    Spend(ref, PixelsOf(width, height, str, inlineImg));
   }
-  void setSoftMaskFromImageMask(GfxState* /*state*/, Object* ref, Stream* /*str*/, int width,
-                                int height, bool /*invert*/, bool /*inlineImg*/,
+  void setSoftMaskFromImageMask(GfxState* /*state*/, Object* ref, Stream* str, int width,
+                                int height, bool /*invert*/, bool inlineImg,
                                 double* /*baseMatrix*/) override {
-    Spend(ref, PixelsOf(width, height));
+    Spend(ref, PixelsOf(width, height, str, inlineImg));
   }
   void unsetSoftMaskFromImageMask(GfxState* /*state*/, double* /*baseMatrix*/) override {}
-  void drawImage(GfxState* /*state*/, Object* ref, Stream* /*str*/, int width, int height,
+  void drawImage(GfxState* /*state*/, Object* ref, Stream* str, int width, int height,
                  GfxImageColorMap* /*colorMap*/, bool /*interpolate*/, const int* /*maskColors*/,
-                 bool /*inlineImg*/) override {
-    Spend(ref, PixelsOf(width, height));
+                 bool inlineImg) override {
+    Spend(ref, PixelsOf(width, height, str, inlineImg));
   }
-  void drawMaskedImage(GfxState* /*state*/, Object* ref, Stream* /*str*/, int width, int height,
-                       GfxImageColorMap* /*colorMap*/, bool /*interpolate*/, Stream* /*maskStr*/,
+  // Masks are streams of their own, never inline.
+  void drawMaskedImage(GfxState* /*state*/, Object* ref, Stream* str, int width, int height,
+                       GfxImageColorMap* /*colorMap*/, bool /*interpolate*/, Stream* maskStr,
                        int maskWidth, int maskHeight, bool /*maskInvert*/,
                        bool /*maskInterpolate*/) override {
-    Spend(ref, PixelsOf(width, height) + PixelsOf(maskWidth, maskHeight));
+    Spend(ref,
+          PixelsOf(width, height, str, false) + PixelsOf(maskWidth, maskHeight, maskStr, false));
   }
-  void drawSoftMaskedImage(GfxState* /*state*/, Object* ref, Stream* /*str*/, int width, int height,
-                           GfxImageColorMap* /*colorMap*/, bool /*interpolate*/,
-                           Stream* /*maskStr*/, int maskWidth, int maskHeight,
-                           GfxImageColorMap* /*maskColorMap*/, bool /*maskInterpolate*/) override {
-    Spend(ref, PixelsOf(width, height) + PixelsOf(maskWidth, maskHeight));
+  void drawSoftMaskedImage(GfxState* /*state*/, Object* ref, Stream* str, int width, int height,
+                           GfxImageColorMap* /*colorMap*/, bool /*interpolate*/, Stream* maskStr,
+                           int maskWidth, int maskHeight, GfxImageColorMap* /*maskColorMap*/,
+                           bool /*maskInterpolate*/) override {
+    Spend(ref,
+          PixelsOf(width, height, str, false) + PixelsOf(maskWidth, maskHeight, maskStr, false));
   }
 
  private:

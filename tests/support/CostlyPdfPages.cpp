@@ -1,0 +1,82 @@
+#include "support/CostlyPdfPages.h"
+
+#include <stdexcept>
+
+#include "support/Programs.h"
+
+namespace VemraDX::test {
+namespace {
+
+const std::string RedLeftHalf = "1 0 0 rg 0 0 100 100 re f";
+
+}  // namespace
+
+std::string ImageEntries(int width, int height, const std::string& filter) {
+  return "/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+         std::to_string(height) + " /ColorSpace /DeviceRGB /BitsPerComponent 8 " + filter;
+}
+
+std::string JpegOfImageMagick(const std::string& arguments) {
+  const TempFolder folder;
+  Shell("convert " + arguments + " jpg:" + folder / "made");
+  const auto bytes = ReadFile(folder / "made");
+  return {bytes.begin(), bytes.end()};
+}
+
+namespace {
+
+// A JPEG of 16 x 16 whose frame header claims a picture of 16000 x 16000.
+std::string JpegClaimingMore(const std::string& options, char frameType) {
+  std::string jpeg = JpegOfImageMagick("-size 16x16 xc:blue " + options);
+  const std::size_t frame = jpeg.find(std::string("\xFF") + frameType);
+  if (frame == std::string::npos) throw std::runtime_error("ImageMagick wrote another frame type");
+  jpeg.replace(frame + 5, 4, "\x3E\x80\x3E\x80");
+  return jpeg;
+}
+
+std::string NestedSaves(int count) {
+  std::string saves;
+  saves.reserve(2 * std::size_t(count));
+  for (int i = 0; i < count; ++i) saves += "q\n";
+  return saves;
+}
+
+}  // namespace
+
+std::vector<CostlyPdfPage> CostlyPdfPages() {
+  const std::string fitted = "q 200 0 0 100 0 0 cm /X0 Do Q " + RedLeftHalf;
+  const std::string twice = "/Filter [/FlateDecode /FlateDecode]";
+  const PdfStream saves{"/Filter /FlateDecode", Deflate(NestedSaves(1'000'000))};
+  const PdfStream image36MP{ImageEntries(6000, 6000, twice),
+                            Deflate(DeflateZeros(6000ULL * 6000 * 3))};
+  std::string tenTimes;
+  for (int i = 0; i < 10; ++i) tenTimes += "q 200 0 0 100 0 0 cm /X0 Do Q ";
+  PdfStream form{"/Type /XObject /Subtype /Form /BBox [0 0 200 100] " + saves.entries, saves.data};
+  return {
+      {"an image of 16000 x 16000 in a twice deflated stream",
+       {fitted,
+        "/MediaBox [0 0 200 100]",
+        "",
+        {{ImageEntries(16000, 16000, twice), Deflate(DeflateZeros(16000ULL * 16000 * 3))}}}},
+      {"a JPEG of 16 x 16 that claims 16000 x 16000",
+       {fitted,
+        "/MediaBox [0 0 200 100]",
+        "",
+        {{ImageEntries(16000, 16000, "/Filter /DCTDecode"), JpegClaimingMore("", '\xC0')}}}},
+      {"a progressive JPEG of 16 x 16 that claims 16000 x 16000, where the image is 16 x 16",
+       {fitted,
+        "/MediaBox [0 0 200 100]",
+        "",
+        {{ImageEntries(16, 16, "/Filter /DCTDecode"),
+          JpegClaimingMore("-interlace JPEG", '\xC2')}}}},
+      {"an image of 36 megapixels drawn ten times",
+       {tenTimes + RedLeftHalf, "/MediaBox [0 0 200 100]", "", {image36MP}}},
+      {"a million nested saves of the graphics state",
+       {saves.data, "/MediaBox [0 0 200 100]", saves.entries},
+       false},
+      {"a form of a million nested saves",
+       {"/X0 Do " + RedLeftHalf, "/MediaBox [0 0 200 100]", "", {form}}},
+  };
+}
+
+}  // namespace VemraDX::test
