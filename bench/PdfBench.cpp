@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "Comparison.h"
+#include "support/CostlyPdfPages.h"
 #include "support/PdfFile.h"
 #include "support/TestPanel.h"
 #include "vemra/VemraDX.h"
@@ -65,6 +66,50 @@ Trial PdfZoom() {
 }
 
 const Comparison pdfZoom("pdf_zoom", 1.5, 101, PdfZoom);
+
+// A page is looked into when it is taken. Taking and drawing one whose small file claims far more
+// than it holds should cost about what a plain page costs.
+double SecondsToTakeAndDraw(TestPanel& host, const std::vector<std::uint8_t>& file) {
+  return Seconds([&] {
+    const auto layer = DXPdfPageLayer::CreateInstance(host.transit, LoadPdf(file), 0);
+    layer->CreateDeviceResources();
+    if (!layer->Update({})) throw std::runtime_error("The page is not ready");
+    ID2D1DeviceContext& context = host.transit->GetResources()->GetDeviceContext();
+    DrawScope drawing(context);
+    layer->Draw();
+    ThrowIfFailed(drawing.End(), "Cannot draw the page");
+  });
+}
+
+std::function<Trial()> CostlyPage(std::size_t index) {
+  return [index] {
+    auto host = std::make_shared<TestPanel>();
+    host->Load();
+    return [host, costly = MakePdf({CostlyPdfPages().at(index).source}),
+            plain = MakePdf({{"1 0 0 rg 0 0 100 100 re f"}})] {
+      return Sample{SecondsToTakeAndDraw(*host, costly), SecondsToTakeAndDraw(*host, plain)};
+    };
+  };
+}
+
+const Comparison costlyImage("pdf_costly_page/image", 4, 21, CostlyPage(0));
+const Comparison costlyJpeg("pdf_costly_page/jpeg", 4, 21, CostlyPage(1));
+const Comparison costlyProgressive("pdf_costly_page/progressive", 4, 21, CostlyPage(2));
+const Comparison costlyTenfold("pdf_costly_page/tenfold", 4, 21, CostlyPage(3));
+const Comparison costlyNesting("pdf_costly_page/nesting", 4, 21, CostlyPage(4));
+// Taking a page walks its content once: the cost grows with the content, and no faster.
+Trial TakePage() {
+  const auto page = [](int shapes) {
+    return LoadPdf(MakePdf({{RandomShapes(shapes), "/MediaBox [0 0 960 960]"}}));
+  };
+  return [busy = page(20'000), light = page(2'000)] {
+    return Sample{Seconds([&] { (void)busy->GetPage(0); }),
+                  Seconds([&] { (void)light->GetPage(0); })};
+  };
+}
+
+const Comparison takePage("pdf_take_page", 15, 21, TakePage);
+const Comparison costlyForm("pdf_costly_page/form", 4, 21, CostlyPage(5));
 
 }  // namespace
 }  // namespace VemraDX::bench
