@@ -127,6 +127,16 @@ TEST_F(PdfPageLayer, LeavesOutWhatCostsMoreThanItsFileCanHoldAndDrawsTheRest) {
   }
 }
 
+TEST_F(PdfPageLayer, DrawsHugePagesAndRecursiveFormsCheaply) {
+  const PdfStream recursive{"/Type /XObject /Subtype /Form /BBox [0 0 7200 7200]",
+                            "/X0 Do 1 0 0 rg 0 0 7200 7200 re f /X0 Do"};
+  const PeakMemory memory;
+  Open(MakePdf({{"/X0 Do", "/MediaBox [0 0 14400 7200] /UserUnit 75000", "", {recursive}}}));
+  EXPECT_EQ(Pass().CountPixels(Red), 100 * 100);
+  EXPECT_EQ(Settle({4, 4, -300, -150}).CountPixels(Red), 100 * 100);
+  EXPECT_LT(memory.GrowthMegabytes(), 100);
+}
+
 TEST_F(PdfPageLayer, DrawsAPhotoSizedImage) {
   std::mt19937 random(7);
   std::string noise(2000 * 2000 * 3, '\0');

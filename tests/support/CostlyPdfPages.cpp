@@ -71,6 +71,10 @@ std::vector<CostlyPdfPage> CostlyPdfPages() {
           JpegClaimingMore("-interlace JPEG", '\xC2')}}}},
       {"an image of 36 megapixels drawn ten times",
        {tenTimes + RedLeftHalf, "/MediaBox [0 0 200 100]", "", {image36MP}}},
+      {"an inline image of 16000 x 16000 in twice deflated data",
+       {"BI /W 16000 /H 16000 /CS /RGB /BPC 8 /F [/Fl /Fl] ID " +
+        Deflate(DeflateZeros(16000ULL * 16000 * 3)) + " EI " + RedLeftHalf},
+       false},
       {"a million nested saves of the graphics state",
        {saves.data, "/MediaBox [0 0 200 100]", saves.entries},
        false},
