@@ -95,9 +95,10 @@ std::function<Trial()> CostlyPage(std::size_t index) {
 const Comparison costlyImage("pdf_costly_page/image", 4, 21, CostlyPage(0));
 const Comparison costlyJpeg("pdf_costly_page/jpeg", 4, 21, CostlyPage(1));
 const Comparison costlyProgressive("pdf_costly_page/progressive", 4, 21, CostlyPage(2));
-const Comparison costlyTenfold("pdf_costly_page/tenfold", 4, 21, CostlyPage(3));
-const Comparison costlyInline("pdf_costly_page/inline", 4, 21, CostlyPage(4));
-const Comparison costlyNesting("pdf_costly_page/nesting", 4, 21, CostlyPage(5));
+const Comparison costlyJpeg2000("pdf_costly_page/jpeg2000", 4, 21, CostlyPage(3));
+const Comparison costlyTenfold("pdf_costly_page/tenfold", 4, 21, CostlyPage(4));
+const Comparison costlyInline("pdf_costly_page/inline", 4, 21, CostlyPage(5));
+const Comparison costlyNesting("pdf_costly_page/nesting", 4, 21, CostlyPage(6));
 // Taking a page walks its content once: the cost grows with the content, and no faster.
 Trial TakePage() {
   const auto page = [](int shapes) {
@@ -110,7 +111,7 @@ Trial TakePage() {
 }
 
 const Comparison takePage("pdf_take_page", 15, 21, TakePage);
-const Comparison costlyForm("pdf_costly_page/form", 4, 21, CostlyPage(6));
+const Comparison costlyForm("pdf_costly_page/form", 4, 21, CostlyPage(7));
 
 }  // namespace
 }  // namespace VemraDX::bench

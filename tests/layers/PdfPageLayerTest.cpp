@@ -144,7 +144,8 @@ TEST_F(PdfPageLayer, DrawsAPhotoSizedImage) {
   const PdfStream photos[] = {
       {ImageEntries(2000, 2000, "/Filter /FlateDecode"), Deflate(noise)},
       {ImageEntries(2000, 2000, "/Filter /DCTDecode"),
-       JpegOfImageMagick("-size 2000x2000 xc:gray +noise Random -type TrueColor -quality 90")},
+       FileOfImageMagick("-size 2000x2000 xc:gray +noise Random -type TrueColor -quality 90",
+                         "jpg")},
   };
   for (const PdfStream& photo : photos) {
     Open(MakePdf({{"q 100 0 0 100 100 0 cm /X0 Do Q " + HalfRed.content,

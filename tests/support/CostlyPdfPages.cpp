@@ -16,9 +16,9 @@ std::string ImageEntries(int width, int height, const std::string& filter) {
          std::to_string(height) + " /ColorSpace /DeviceRGB /BitsPerComponent 8 " + filter;
 }
 
-std::string JpegOfImageMagick(const std::string& arguments) {
+std::string FileOfImageMagick(const std::string& arguments, const std::string& format) {
   const TempFolder folder;
-  Shell("convert " + arguments + " jpg:" + folder / "made");
+  Shell("convert " + arguments + " " + format + ":" + folder / "made");
   const auto bytes = ReadFile(folder / "made");
   return {bytes.begin(), bytes.end()};
 }
@@ -27,11 +27,21 @@ namespace {
 
 // A JPEG of 16 x 16 whose frame header claims a picture of 16000 x 16000.
 std::string JpegClaimingMore(const std::string& options, char frameType) {
-  std::string jpeg = JpegOfImageMagick("-size 16x16 xc:blue " + options);
+  std::string jpeg = FileOfImageMagick("-size 16x16 xc:blue " + options, "jpg");
   const std::size_t frame = jpeg.find(std::string("\xFF") + frameType);
   if (frame == std::string::npos) throw std::runtime_error("ImageMagick wrote another frame type");
   jpeg.replace(frame + 5, 4, "\x3E\x80\x3E\x80");
   return jpeg;
+}
+
+// A JPEG 2000 code stream of 16 x 16 whose size marker claims 16000 x 16000 in one tile.
+std::string Jpeg2000ClaimingMore() {
+  std::string codeStream = FileOfImageMagick("-size 16x16 xc:blue", "j2k");
+  if (codeStream.compare(0, 4, "\xFF\x4F\xFF\x51") != 0) {
+    throw std::runtime_error("ImageMagick wrote no size marker first");
+  }
+  for (const std::size_t side : {8, 12, 24, 28}) codeStream.replace(side, 4, {0, 0, 0x3E, '\x80'});
+  return codeStream;
 }
 
 std::string NestedSaves(int count) {
@@ -69,6 +79,11 @@ std::vector<CostlyPdfPage> CostlyPdfPages() {
         "",
         {{ImageEntries(16, 16, "/Filter /DCTDecode"),
           JpegClaimingMore("-interlace JPEG", '\xC2')}}}},
+      {"a JPEG 2000 image of 16 x 16 that claims 16000 x 16000, where the image is 16 x 16",
+       {fitted,
+        "/MediaBox [0 0 200 100]",
+        "",
+        {{ImageEntries(16, 16, "/Filter /JPXDecode"), Jpeg2000ClaimingMore()}}}},
       {"an image of 36 megapixels drawn ten times",
        {tenTimes + RedLeftHalf, "/MediaBox [0 0 200 100]", "", {image36MP}}},
       {"an inline image of 16000 x 16000 in twice deflated data",

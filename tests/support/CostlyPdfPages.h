@@ -11,8 +11,8 @@ namespace VemraDX::test {
 /// The dictionary of an RGB image XObject with 8 bits a sample, and `filter` entries.
 std::string ImageEntries(int width, int height, const std::string& filter);
 
-/// A JPEG file that ImageMagick makes with these arguments.
-std::string JpegOfImageMagick(const std::string& arguments);
+/// A file that ImageMagick makes with these arguments, in a format such as "jpg".
+std::string FileOfImageMagick(const std::string& arguments, const std::string& format);
 
 struct CostlyPdfPage {
   const char* what;
@@ -22,8 +22,9 @@ struct CostlyPdfPage {
   bool redDrawn = true;
 };
 
-/// Pages of a few kilobytes each: images of 16000 x 16000 pixels in a twice deflated stream and
-/// as JPEGs that claim more than they hold, and a million nested saves of the graphics state.
+/// Pages of a few kilobytes each: images of 16000 x 16000 pixels in twice deflated data and as
+/// JPEGs and JPEG 2000 that claim more than they hold, and a million nested saves of the graphics
+/// state.
 std::vector<CostlyPdfPage> CostlyPdfPages();
 
 }  // namespace VemraDX::test

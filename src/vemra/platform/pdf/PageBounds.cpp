@@ -1,6 +1,6 @@
 #include "vemra/platform/pdf/detail/PageBounds.h"
 
-#include "vemra/platform/pdf/detail/JpegFrame.h"
+#include "vemra/platform/pdf/detail/ImageHeaders.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -33,8 +33,14 @@ constexpr std::uint64_t OperatorsPerCheck = 11;
 // page that still does after a few rounds is not worth more: its content is left out.
 constexpr int Rounds = 4;
 
-// Enough for the tables and metadata before a JPEG's frame header in real files.
-constexpr std::size_t JpegHeaderLimit = 1 << 20;
+// Enough for the tables and metadata before the size of a JPEG or JPEG 2000 picture in real files.
+constexpr std::size_t HeaderLimit = 1 << 20;
+
+ByteReader ReaderOf(Stream& stream) {
+  return [&stream](std::span<std::uint8_t> buffer) {
+    return std::size_t(std::max(0, stream.doGetChars(int(buffer.size()), buffer.data())));
+  };
+}
 
 // What an image drawn at this size costs. A JPEG decoder sizes its buffers by the frame header,
 // which may claim more than the image's dictionary does. The data of an inline image lies in the
@@ -45,11 +51,7 @@ std::uint64_t PixelsOf(int width, int height, Stream* data, bool inlineImage) {
   Stream* encoded = data != nullptr && data->getKind() == strDCT ? data->getNextStream() : nullptr;
   if (inlineImage || encoded == nullptr) return claimed;
   encoded->reset();
-  const std::uint64_t framed = JpegFramePixels(
-      [&](std::span<std::uint8_t> buffer) {
-        return std::size_t(std::max(0, encoded->doGetChars(int(buffer.size()), buffer.data())));
-      },
-      JpegHeaderLimit);
+  const std::uint64_t framed = JpegFramePixels(ReaderOf(*encoded), HeaderLimit);
   encoded->close();
   return std::max(claimed, framed);
 }
@@ -187,6 +189,35 @@ class CostWalk final : public OutputDev {
   bool stopped = false;
 };
 
+Object EmptyForm(XRef* xref);
+
+// The decoder of JPEG 2000 makes the whole picture as soon as the picture's parameters are asked
+// for, before a device sees the image. So each such stream of the file is looked at first, and one
+// that claims more than the whole budget is left out. Streams lie outside of object streams.
+bool LeaveOutLargeJpeg2000(XRef& xref, const PageBudget& budget) {
+  bool changed = false;
+  const auto count = static_cast<int>(
+      std::min<std::uint64_t>(std::uint64_t(xref.getNumObjects()), budget.operators));
+  for (int number = 0; number < count; ++number) {
+    const XRefEntry* entry = xref.getEntry(number, false);
+    if (entry == nullptr || entry->type != xrefEntryUncompressed) continue;
+    const Object object = xref.fetch(number, entry->gen);
+    Stream* encoded = object.isStream() && object.getStream()->getKind() == strJPX
+                          ? object.getStream()->getNextStream()
+                          : nullptr;
+    if (encoded == nullptr) continue;
+    encoded->reset();
+    const std::uint64_t pixels = Jpeg2000Pixels(ReaderOf(*encoded), HeaderLimit);
+    encoded->close();
+    if (pixels > budget.pixels) {
+      const Object nothing = EmptyForm(&xref);
+      xref.setModifiedObject(&nothing, {number, entry->gen});
+      changed = true;
+    }
+  }
+  return changed;
+}
+
 /// An XObject that draws nothing, in place of one that is left out.
 Object EmptyForm(XRef* xref) {
   static const char nothing[1] = "";
@@ -250,7 +281,7 @@ BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget) {
   Page* page = document.isOk() ? document.getPage(index + 1) : nullptr;
   if (page == nullptr) return {.contentLeftOut = true};
 
-  bool changed = false;
+  bool changed = LeaveOutLargeJpeg2000(*document.getXRef(), budget);
   for (int round = 0; round < Rounds; ++round) {
     const Excess excess = CostWalk(budget).Walk(*page);
     if (excess.pageContent) break;

@@ -15,4 +15,7 @@ using ByteReader = std::function<std::size_t(std::span<std::uint8_t>)>;
 /// (the decoder then fails at once), and UINT64_MAX when `limit` bytes do not reach the frame.
 std::uint64_t JpegFramePixels(const ByteReader& read, std::size_t limit);
 
+/// The same for a JPEG 2000 file or code stream, whose decoder makes the whole picture at once.
+std::uint64_t Jpeg2000Pixels(const ByteReader& read, std::size_t limit);
+
 }  // namespace VemraDX::platform::detail
