@@ -85,7 +85,7 @@ std::function<Trial()> CostlyPage(std::size_t index) {
   return [index] {
     auto host = std::make_shared<TestPanel>();
     host->Load();
-    return [host, costly = MakePdf({CostlyPdfPages().at(index).source}),
+    return [host, costly = CostlyPdfPages().at(index).make(),
             plain = MakePdf({{"1 0 0 rg 0 0 100 100 re f"}})] {
       return Sample{SecondsToTakeAndDraw(*host, costly), SecondsToTakeAndDraw(*host, plain)};
     };

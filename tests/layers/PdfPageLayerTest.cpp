@@ -111,21 +111,27 @@ TEST_F(PdfPageLayer, ShowsWhatItCanOfDamagedContentAndSurvivesAnyView) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
-TEST_F(PdfPageLayer, LeavesOutWhatCostsMoreThanItsFileCanHoldAndDrawsTheRest) {
-  for (const auto& [what, source, redDrawn] : CostlyPdfPages()) {
-    const auto file = MakePdf({source});
-    EXPECT_LT(file.size(), 4000U) << what;
-    const PeakMemory memory;
-    Open(file);
-    const Picture fitted = Pass();
-    // Each zoom that settles draws the page again.
-    const Picture zoomed = Settle({2, 2, -100, -50});
-    EXPECT_LT(memory.GrowthMegabytes(), 100) << what;
-    EXPECT_EQ(fitted.CountPixels(White), redDrawn ? 100 * 100 : 200 * 100) << what;
-    EXPECT_EQ(fitted.CountPixels(Red), redDrawn ? 100 * 100 : 0) << what;
-    EXPECT_EQ(zoomed.CountPixels(Red), redDrawn ? 100 * 100 : 0) << what;
-  }
+// One page to each test, so that each has a process and its peak of memory to itself.
+class CostlyPdfPageLayer : public PdfPageLayer,
+                           public ::testing::WithParamInterface<CostlyPdfPage> {};
+
+TEST_P(CostlyPdfPageLayer, LeavesOutWhatCostsMoreThanItsFileCanHoldAndDrawsTheRest) {
+  const auto& [name, what, make, redDrawn] = GetParam();
+  const auto file = make();
+  EXPECT_LT(file.size(), 4000U) << what;
+  const PeakMemory memory;
+  Open(file);
+  const Picture fitted = Pass();
+  // Each zoom that settles draws the page again.
+  const Picture zoomed = Settle({2, 2, -100, -50});
+  EXPECT_LT(memory.GrowthMegabytes(), 100) << what;
+  EXPECT_EQ(fitted.CountPixels(White), redDrawn ? 100 * 100 : 200 * 100) << what;
+  EXPECT_EQ(fitted.CountPixels(Red), redDrawn ? 100 * 100 : 0) << what;
+  EXPECT_EQ(zoomed.CountPixels(Red), redDrawn ? 100 * 100 : 0) << what;
 }
+
+INSTANTIATE_TEST_SUITE_P(, CostlyPdfPageLayer, ::testing::ValuesIn(CostlyPdfPages()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PdfPageLayer, DrawsHugePagesAndRecursiveFormsCheaply) {
   const PdfStream recursive{"/Type /XObject /Subtype /Form /BBox [0 0 7200 7200]",

@@ -51,51 +51,71 @@ std::string NestedSaves(int count) {
   return saves;
 }
 
+const std::string Fitted = "q 200 0 0 100 0 0 cm /X0 Do Q " + RedLeftHalf;
+const std::string Twice = "/Filter [/FlateDecode /FlateDecode]";
+
+std::vector<std::uint8_t> WithImage(const std::string& content, PdfStream image) {
+  return MakePdf({{content, "/MediaBox [0 0 200 100]", "", {std::move(image)}}});
+}
+
+PdfStream DeflatedSaves() {
+  return {"/Filter /FlateDecode", Deflate(NestedSaves(1'000'000))};
+}
+
 }  // namespace
 
-std::vector<CostlyPdfPage> CostlyPdfPages() {
-  const std::string fitted = "q 200 0 0 100 0 0 cm /X0 Do Q " + RedLeftHalf;
-  const std::string twice = "/Filter [/FlateDecode /FlateDecode]";
-  const PdfStream saves{"/Filter /FlateDecode", Deflate(NestedSaves(1'000'000))};
-  const PdfStream image36MP{ImageEntries(6000, 6000, twice),
-                            Deflate(DeflateZeros(6000ULL * 6000 * 3))};
-  std::string tenTimes;
-  for (int i = 0; i < 10; ++i) tenTimes += "q 200 0 0 100 0 0 cm /X0 Do Q ";
-  PdfStream form{"/Type /XObject /Subtype /Form /BBox [0 0 200 100] " + saves.entries, saves.data};
-  return {
-      {"an image of 16000 x 16000 in a twice deflated stream",
-       {fitted,
-        "/MediaBox [0 0 200 100]",
-        "",
-        {{ImageEntries(16000, 16000, twice), Deflate(DeflateZeros(16000ULL * 16000 * 3))}}}},
-      {"a JPEG of 16 x 16 that claims 16000 x 16000",
-       {fitted,
-        "/MediaBox [0 0 200 100]",
-        "",
-        {{ImageEntries(16000, 16000, "/Filter /DCTDecode"), JpegClaimingMore("", '\xC0')}}}},
-      {"a progressive JPEG of 16 x 16 that claims 16000 x 16000, where the image is 16 x 16",
-       {fitted,
-        "/MediaBox [0 0 200 100]",
-        "",
-        {{ImageEntries(16, 16, "/Filter /DCTDecode"),
-          JpegClaimingMore("-interlace JPEG", '\xC2')}}}},
-      {"a JPEG 2000 image of 16 x 16 that claims 16000 x 16000, where the image is 16 x 16",
-       {fitted,
-        "/MediaBox [0 0 200 100]",
-        "",
-        {{ImageEntries(16, 16, "/Filter /JPXDecode"), Jpeg2000ClaimingMore()}}}},
-      {"an image of 36 megapixels drawn ten times",
-       {tenTimes + RedLeftHalf, "/MediaBox [0 0 200 100]", "", {image36MP}}},
-      {"an inline image of 16000 x 16000 in twice deflated data",
-       {"BI /W 16000 /H 16000 /CS /RGB /BPC 8 /F [/Fl /Fl] ID " +
-        Deflate(DeflateZeros(16000ULL * 16000 * 3)) + " EI " + RedLeftHalf},
+const std::vector<CostlyPdfPage>& CostlyPdfPages() {
+  static const std::vector<CostlyPdfPage> pages{
+      {"Image", "an image of 16000 x 16000 in a twice deflated stream",
+       [] {
+         return WithImage(Fitted, {ImageEntries(16000, 16000, Twice),
+                                   Deflate(DeflateZeros(16000ULL * 16000 * 3))});
+       }},
+      {"Jpeg", "a JPEG of 16 x 16 that claims 16000 x 16000",
+       [] {
+         return WithImage(Fitted, {ImageEntries(16000, 16000, "/Filter /DCTDecode"),
+                                   JpegClaimingMore("", '\xC0')});
+       }},
+      {"ProgressiveJpeg",
+       "a progressive JPEG of 16 x 16 that claims 16000 x 16000, where the image is 16 x 16",
+       [] {
+         return WithImage(Fitted, {ImageEntries(16, 16, "/Filter /DCTDecode"),
+                                   JpegClaimingMore("-interlace JPEG", '\xC2')});
+       }},
+      {"Jpeg2000",
+       "a JPEG 2000 image of 16 x 16 that claims 16000 x 16000, where the image is 16 x 16",
+       [] {
+         return WithImage(Fitted,
+                          {ImageEntries(16, 16, "/Filter /JPXDecode"), Jpeg2000ClaimingMore()});
+       }},
+      {"TenfoldImage", "an image of 36 megapixels drawn ten times",
+       [] {
+         std::string tenTimes;
+         for (int i = 0; i < 10; ++i) tenTimes += "q 200 0 0 100 0 0 cm /X0 Do Q ";
+         return WithImage(tenTimes + RedLeftHalf, {ImageEntries(6000, 6000, Twice),
+                                                   Deflate(DeflateZeros(6000ULL * 6000 * 3))});
+       }},
+      {"InlineImage", "an inline image of 16000 x 16000 in twice deflated data",
+       [] {
+         return MakePdf({{"BI /W 16000 /H 16000 /CS /RGB /BPC 8 /F [/Fl /Fl] ID " +
+                          Deflate(DeflateZeros(16000ULL * 16000 * 3)) + " EI " + RedLeftHalf}});
+       },
        false},
-      {"a million nested saves of the graphics state",
-       {saves.data, "/MediaBox [0 0 200 100]", saves.entries},
+      {"NestedSaves", "a million nested saves of the graphics state",
+       [] {
+         const PdfStream saves = DeflatedSaves();
+         return MakePdf({{saves.data, "/MediaBox [0 0 200 100]", saves.entries}});
+       },
        false},
-      {"a form of a million nested saves",
-       {"/X0 Do " + RedLeftHalf, "/MediaBox [0 0 200 100]", "", {form}}},
+      {"FormOfNestedSaves", "a form of a million nested saves",
+       [] {
+         const PdfStream saves = DeflatedSaves();
+         return WithImage(
+             "/X0 Do " + RedLeftHalf,
+             {"/Type /XObject /Subtype /Form /BBox [0 0 200 100] " + saves.entries, saves.data});
+       }},
   };
+  return pages;
 }
 
 }  // namespace VemraDX::test

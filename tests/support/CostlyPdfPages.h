@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,9 +17,10 @@ std::string ImageEntries(int width, int height, const std::string& filter);
 std::string FileOfImageMagick(const std::string& arguments, const std::string& format);
 
 struct CostlyPdfPage {
+  const char* name;  ///< A test's name.
   const char* what;
-  /// 200 x 100 points. The costly part comes first, then red up to the middle.
-  PdfPageSource source;
+  /// The file, of one page of 200 x 100 points: the costly part first, then red up to the middle.
+  std::function<std::vector<std::uint8_t>()> make;
   /// What follows the costly part can be drawn without it.
   bool redDrawn = true;
 };
@@ -25,6 +28,6 @@ struct CostlyPdfPage {
 /// Pages of a few kilobytes each: images of 16000 x 16000 pixels in twice deflated data and as
 /// JPEGs and JPEG 2000 that claim more than they hold, and a million nested saves of the graphics
 /// state.
-std::vector<CostlyPdfPage> CostlyPdfPages();
+const std::vector<CostlyPdfPage>& CostlyPdfPages();
 
 }  // namespace VemraDX::test
