@@ -107,6 +107,17 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
          return MakePdf({{saves.data, "/MediaBox [0 0 200 100]", saves.entries}});
        },
        false},
+      {"FormsThatDrawTheNextNineTimes", "twelve forms, each drawing the next nine times",
+       [] {
+         std::vector<PdfStream> forms;
+         for (int i = 1; i <= 12; ++i) {
+           std::string nineTimes;
+           for (int time = 0; time < 9; ++time) nineTimes += "/X" + std::to_string(i) + " Do ";
+           forms.push_back({"/Type /XObject /Subtype /Form /BBox [0 0 200 100]",
+                            i < 12 ? nineTimes : "0 0 1 1 re f"});
+         }
+         return MakePdf({{"/X0 Do " + RedLeftHalf, "/MediaBox [0 0 200 100]", "", forms}});
+       }},
       {"FormOfNestedSaves", "a form of a million nested saves",
        [] {
          const PdfStream saves = DeflatedSaves();

@@ -8,6 +8,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The library's headers need this one first.
@@ -64,17 +65,21 @@ struct Excess {
   bool pageContent = false;
 };
 
+Object EmptyForm(XRef* xref);
+
 /// A device that draws nothing and adds up what each drawing would cost. An image that does not
 /// fit into what is left of the budget is marked, and the walk goes on past it; content that
-/// exceeds the budget ends the walk, and the innermost form it lies in is marked.
+/// exceeds the budget ends the walk and is marked: the innermost form when it nests too deep, the
+/// outermost when it runs too long.
 class CostWalk final : public OutputDev {
  public:
-  explicit CostWalk(const PageBudget& budget) : budget(budget) {}
+  CostWalk(XRef& xref, const PageBudget& budget) : xref(xref), budget(budget) {}
 
   Excess Walk(Page& page) {
     // As the renderer draws it for the screen: cropped, with its annotations.
     page.displaySlice(this, 72, 72, 0, false, true, -1, -1, -1, -1, false, &CostWalk::ShouldStop,
                       this, nullptr, nullptr, false);
+    for (const auto& [form, original] : silenced) xref.setModifiedObject(&original, form);
     return excess;
   }
 
@@ -113,10 +118,18 @@ class CostWalk final : public OutputDev {
   }
 
   void saveState(GfxState* /*state*/) override {
-    if (++nesting > budget.nesting) Exceed();
+    if (++nesting > budget.nesting && !stopped) Exceed(forms.empty() ? nullptr : &forms.back());
   }
   void restoreState(GfxState* /*state*/) override { --nesting; }
-  void beginForm(Ref id) override { forms.push_back(id); }
+  // The library asks whether to stop only within content of ten operators or more, so a short
+  // form is counted as one of that length. Forms that draw each other many times would never get
+  // there: once the walk stops, each form it enters draws nothing the next time it is drawn.
+  void beginForm(Ref id) override {
+    forms.push_back(id);
+    operators += OperatorsPerCheck;
+    if (operators > budget.operators && !stopped) Exceed(&forms.front());
+    if (stopped) Silence(id);
+  }
   void endForm(Ref /*id*/) override {
     if (!forms.empty()) forms.pop_back();
   }
@@ -157,7 +170,9 @@ class CostWalk final : public OutputDev {
   static bool ShouldStop(void* data) {
     auto& walk = *static_cast<CostWalk*>(data);
     walk.operators += OperatorsPerCheck;
-    if (walk.operators > walk.budget.operators && !walk.stopped) walk.Exceed();
+    if (walk.operators > walk.budget.operators && !walk.stopped) {
+      walk.Exceed(walk.forms.empty() ? nullptr : &walk.forms.front());
+    }
     return walk.stopped;
   }
 
@@ -167,29 +182,40 @@ class CostWalk final : public OutputDev {
     } else if (ref != nullptr && ref->isRef()) {
       excess.parts.insert(ref->getRef());
     } else {
-      Exceed();  // An inline image, which lies in the content.
+      Exceed(forms.empty() ? nullptr : &forms.back());  // An inline image lies in the content.
     }
   }
 
-  void Exceed() {
-    if (forms.empty()) {
+  /// Null for the page's content.
+  void Exceed(const Ref* form) {
+    if (form == nullptr) {
       excess.pageContent = true;
     } else {
-      excess.parts.insert(forms.back());
+      excess.parts.insert(*form);
     }
     stopped = true;
   }
 
+  // For the rest of this walk only.
+  void Silence(Ref form) {
+    if (std::ranges::any_of(silenced, [&](const auto& entry) { return entry.first == form; })) {
+      return;
+    }
+    silenced.emplace_back(form, xref.fetch(form));
+    const Object nothing = EmptyForm(&xref);
+    xref.setModifiedObject(&nothing, form);
+  }
+
+  XRef& xref;
   const PageBudget budget;
   Excess excess;
   std::vector<Ref> forms;
+  std::vector<std::pair<Ref, Object>> silenced;
   std::uint64_t spentPixels = 0;
   std::uint64_t operators = 0;
   int nesting = 0;
   bool stopped = false;
 };
-
-Object EmptyForm(XRef* xref);
 
 // The decoder of JPEG 2000 makes the whole picture as soon as the picture's parameters are asked
 // for, before a device sees the image. So each such stream of the file is looked at first, and one
@@ -283,7 +309,7 @@ BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget) {
 
   bool changed = LeaveOutLargeJpeg2000(*document.getXRef(), budget);
   for (int round = 0; round < Rounds; ++round) {
-    const Excess excess = CostWalk(budget).Walk(*page);
+    const Excess excess = CostWalk(*document.getXRef(), budget).Walk(*page);
     if (excess.pageContent) break;
     if (excess.parts.empty()) {
       if (!changed) return {};
