@@ -30,6 +30,9 @@ namespace {
 
 // Gfx offers to stop after about every eleventh operator.
 constexpr std::uint64_t OperatorsPerCheck = 11;
+// Drawing a form fetches and parses its stream and saves the state: it costs the library about as
+// much as a hundred operators.
+constexpr std::uint64_t OperatorsPerForm = 100;
 // Leaving a part out lets the walk reach what lies beyond it, which may exceed the budget too. A
 // page that still does after a few rounds is not worth more: its content is left out.
 constexpr int Rounds = 4;
@@ -121,12 +124,12 @@ class CostWalk final : public OutputDev {
     if (++nesting > budget.nesting && !stopped) Exceed(forms.empty() ? nullptr : &forms.back());
   }
   void restoreState(GfxState* /*state*/) override { --nesting; }
-  // The library asks whether to stop only within content of ten operators or more, so a short
-  // form is counted as one of that length. Forms that draw each other many times would never get
-  // there: once the walk stops, each form it enters draws nothing the next time it is drawn.
+  // The library asks whether to stop only within content of ten operators or more, so forms that
+  // draw each other many times would never be stopped: once the walk stops, each form it enters
+  // draws nothing the next time it is drawn.
   void beginForm(Ref id) override {
     forms.push_back(id);
-    operators += OperatorsPerCheck;
+    operators += OperatorsPerForm;
     if (operators > budget.operators && !stopped) Exceed(&forms.front());
     if (stopped) Silence(id);
   }
