@@ -15,7 +15,8 @@ namespace VemraDX::platform::detail {
 struct PageBudget {
   /// Every image that is drawn counts its pixels, each time it is drawn.
   std::uint64_t pixels = 0;
-  /// Content operators, in pages, forms, patterns and annotations.
+  /// Content operators, in pages, forms, patterns and annotations; drawing a form counts as a
+  /// hundred.
   std::uint64_t operators = 0;
   /// Saved graphics states in force at once, over all forms.
   int nesting = 0;
