@@ -1,6 +1,9 @@
 #include <cmath>
+#include <random>
 
+#include "support/CostlyPdfPages.h"
 #include "support/PdfFile.h"
+#include "support/PeakMemory.h"
 #include "support/Programs.h"
 #include "support/TestPanel.h"
 #include "vemra/VemraDX.h"
@@ -106,6 +109,60 @@ TEST_F(PdfPageLayer, ShowsWhatItCanOfDamagedContentAndSurvivesAnyView) {
   for (const float zoom : {0.0F, 1e-30F, 1e9F, INFINITY}) Settle({zoom, zoom});
   EXPECT_EQ(Settle({1000, 1000}).At(199, 99), Red);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+// One page to each test, so that each has a process and its peak of memory to itself.
+class CostlyPdfPageLayer : public PdfPageLayer,
+                           public ::testing::WithParamInterface<CostlyPdfPage> {};
+
+TEST_P(CostlyPdfPageLayer, LeavesOutWhatCostsMoreThanItsFileCanHoldAndDrawsTheRest) {
+  const auto& [name, what, make, redDrawn] = GetParam();
+  const auto file = make();
+  EXPECT_LT(file.size(), 4000U) << what;
+  const PeakMemory memory;
+  Open(file);
+  const Picture fitted = Pass();
+  // Each zoom that settles draws the page again.
+  const Picture zoomed = Settle({2, 2, -100, -50});
+  EXPECT_LT(memory.GrowthMegabytes(), 100) << what;
+  EXPECT_EQ(fitted.CountPixels(White), redDrawn ? 100 * 100 : 200 * 100) << what;
+  EXPECT_EQ(fitted.CountPixels(Red), redDrawn ? 100 * 100 : 0) << what;
+  EXPECT_EQ(zoomed.CountPixels(Red), redDrawn ? 100 * 100 : 0) << what;
+}
+
+INSTANTIATE_TEST_SUITE_P(, CostlyPdfPageLayer, ::testing::ValuesIn(CostlyPdfPages()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PdfPageLayer, DrawsHugePagesAndRecursiveFormsCheaply) {
+  const PdfStream recursive{"/Type /XObject /Subtype /Form /BBox [0 0 7200 7200]",
+                            "/X0 Do 1 0 0 rg 0 0 7200 7200 re f /X0 Do"};
+  const PeakMemory memory;
+  Open(MakePdf({{"/X0 Do", "/MediaBox [0 0 14400 7200] /UserUnit 75000", "", {recursive}}}));
+  EXPECT_EQ(Pass().CountPixels(Red), 100 * 100);
+  EXPECT_EQ(Settle({4, 4, -300, -150}).CountPixels(Red), 100 * 100);
+  EXPECT_LT(memory.GrowthMegabytes(), 100);
+}
+
+TEST_F(PdfPageLayer, DrawsAPhotoSizedImage) {
+  std::mt19937 random(7);
+  std::string noise(2000 * 2000 * 3, '\0');
+  for (char& byte : noise) byte = static_cast<char>(random());
+  const PdfStream photos[] = {
+      {ImageEntries(2000, 2000, "/Filter /FlateDecode"), Deflate(noise)},
+      {ImageEntries(2000, 2000, "/Filter /DCTDecode"),
+       FileOfImageMagick("-size 2000x2000 xc:gray +noise Random -type TrueColor -quality 90",
+                         "jpg")},
+  };
+  for (const PdfStream& photo : photos) {
+    Open(MakePdf({{"q 100 0 0 100 100 0 cm /X0 Do Q " + HalfRed.content,
+                   "/MediaBox [0 0 200 100]",
+                   "",
+                   {photo}}}));
+    const Picture picture = Pass();
+    EXPECT_EQ(picture.CountPixels(Red), 100 * 100) << photo.entries;
+    // Noise that is made smaller averages out to grey.
+    EXPECT_EQ(picture.CountPixels({255, 128, 128, 128}, 40), 100 * 100) << photo.entries;
+  }
 }
 
 TEST_F(PdfPageLayer, NeedsItsPageAndAPanel) {

@@ -1,33 +1,91 @@
 #include "support/PdfFile.h"
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <functional>
 #include <iomanip>
 #include <sstream>
+#include <stdexcept>
+#include <utility>
 
 namespace VemraDX::test {
 namespace {
 
 constexpr const char* Resources =
-    "/Resources << /Font << /Font << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> "
-    "/ExtGState << /Difference << /BM /Difference >> >> >>";
+    "/Font << /Font << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> "
+    "/ExtGState << /Difference << /BM /Difference >> >>";
 
-// The catalogue, the page tree, and then each page followed by its content. They count from 1.
+std::string StreamObject(const PdfStream& stream) {
+  return "<< /Length " + std::to_string(stream.data.size()) + " " + stream.entries +
+         " >>\nstream\n" + stream.data + "\nendstream";
+}
+
+// The catalogue, the page tree, and then each page followed by its content and its XObjects. They
+// count from 1.
 std::vector<std::string> ObjectsOf(const std::vector<PdfPageSource>& pages) {
   std::vector<std::string> objects{"<< /Type /Catalog /Pages 2 0 R >>", ""};
   std::string kids;
-  for (const auto& [content, attributes] : pages) {
-    kids += std::to_string(objects.size() + 1) + " 0 R ";
-    objects.push_back("<< /Type /Page /Parent 2 0 R /Contents " +
-                      std::to_string(objects.size() + 2) + " 0 R " + Resources + attributes +
-                      " >>");
-    objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                      "\nendstream");
+  for (const PdfPageSource& page : pages) {
+    const std::size_t number = objects.size() + 1;
+    kids += std::to_string(number) + " 0 R ";
+    std::string xObjects;
+    for (std::size_t i = 0; i < page.xObjects.size(); ++i) {
+      xObjects += "/X" + std::to_string(i) + " " + std::to_string(number + 2 + i) + " 0 R ";
+    }
+    objects.push_back("<< /Type /Page /Parent 2 0 R /Contents " + std::to_string(number + 1) +
+                      " 0 R /Resources << " + Resources + " /XObject << " + xObjects + ">> >> " +
+                      page.attributes + " >>");
+    objects.push_back(StreamObject({page.contentEntries, page.content}));
+    for (const PdfStream& xObject : page.xObjects) objects.push_back(StreamObject(xObject));
   }
   objects[1] =
       "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages.size()) + " >>";
   return objects;
 }
 
+// Feeds deflate with what `next` gives until it gives nothing.
+std::string Compress(const std::function<std::string_view()>& next) {
+  z_stream stream{};
+  if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK) throw std::runtime_error("deflateInit");
+  std::string out;
+  std::string_view in;
+  int flush = Z_NO_FLUSH;
+  do {
+    if (stream.avail_in == 0 && flush == Z_NO_FLUSH) {
+      in = next();
+      if (in.empty()) flush = Z_FINISH;
+      stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+      stream.avail_in = static_cast<uInt>(in.size());
+    }
+    const std::size_t end = out.size();
+    out.resize(end + 65536);
+    stream.next_out = reinterpret_cast<Bytef*>(out.data() + end);
+    stream.avail_out = 65536;
+    const int result = deflate(&stream, flush);
+    out.resize(out.size() - stream.avail_out);
+    if (result == Z_STREAM_END) break;
+    if (result != Z_OK && result != Z_BUF_ERROR) throw std::runtime_error("deflate");
+  } while (true);
+  deflateEnd(&stream);
+  return out;
+}
+
 }  // namespace
+
+std::string Deflate(const std::string& data) {
+  bool given = false;
+  return Compress([&] { return std::exchange(given, true) ? std::string_view() : data; });
+}
+
+std::string DeflateZeros(std::uint64_t count) {
+  const std::string zeros(1 << 20, '\0');
+  return Compress([&] {
+    const std::uint64_t size = std::min<std::uint64_t>(count, zeros.size());
+    count -= size;
+    return std::string_view(zeros).substr(0, size);
+  });
+}
 
 std::vector<std::uint8_t> MakePdf(const std::vector<PdfPageSource>& pages,
                                   const std::string& trailerEntries) {

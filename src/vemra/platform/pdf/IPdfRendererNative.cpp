@@ -16,7 +16,7 @@ void DrawContent(cairo_t* cairo, const PdfPage& page) {
   cairo_get_matrix(cairo, &matrix);
   cairo_set_matrix(own.get(), &matrix);
   cairo_scale(own.get(), detail::DipsPerPoint, detail::DipsPerPoint);
-  if (cairo_status(own.get()) != CAIRO_STATUS_SUCCESS) return;
+  if (cairo_status(own.get()) != CAIRO_STATUS_SUCCESS || page.Native().contentLeftOut) return;
   const auto guard = detail::LockPoppler();
   poppler_page_render(page.Native().handle.get(), own.get());
 }

@@ -19,8 +19,8 @@ class IPdfRendererNative {
   explicit IPdfRendererNative(std::shared_ptr<ID3D11Device> device) : device(std::move(device)) {}
 
   /// Between BeginDraw and EndDraw: draws the whole page from the origin to its Size, under the
-  /// context's transform. Of damaged content, as much is drawn as can be. Raises once the device
-  /// has been removed.
+  /// context's transform, without what was left out when the page was taken. Of damaged content,
+  /// as much is drawn as can be. Raises once the device has been removed.
   void RenderPageToDeviceContext(const PdfPage& page, ID2D1DeviceContext& context,
                                  const PDF_RENDER_PARAMS& params) const;
 

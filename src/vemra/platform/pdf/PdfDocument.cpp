@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "vemra/platform/pdf/detail/PageBounds.h"
 #include "vemra/platform/pdf/detail/Poppler.h"
 
 namespace VemraDX::platform {
@@ -26,12 +27,14 @@ Bytes ReadAll(IRandomAccessStream& stream) {
 std::shared_ptr<PdfDocument> Load(IRandomAccessStream& stream) {
   static std::once_flag silenced;
   std::call_once(silenced, detail::SilenceLogDomain, "Poppler");
-  const Bytes bytes = ReadAll(stream);
+  Bytes bytes = ReadAll(stream);
 
   const auto guard = detail::LockPoppler();
   detail::GLibError error;
   const auto native = std::make_shared<detail::NativePdfDocument>();
   native->handle.reset(poppler_document_new_from_bytes(bytes.get(), nullptr, error.Out()));
+  // Kept to look into pages with the core of the library, which the GLib interface hides.
+  native->bytes = std::move(bytes);
   if (!native->handle) {
     if (g_error_matches(*error.Out(), POPPLER_ERROR, POPPLER_ERROR_ENCRYPTED)) {
       throw Exception(E_WRONG_PASSWORD, "Cannot open the PDF document: it needs a password");
@@ -40,6 +43,23 @@ std::shared_ptr<PdfDocument> Load(IRandomAccessStream& stream) {
   }
   const int pageCount = poppler_document_get_n_pages(native->handle.get());
   return std::make_shared<PdfDocument>(native, std::max(pageCount, 0));
+}
+
+// Looked into once, when the page is taken: each drawing of it then costs no more than its file can
+// hold, whatever the view.
+void Bound(detail::NativePdfPage& page, const detail::NativePdfDocument& document, int index) {
+  const auto budget = detail::PageBudget::ForFile(g_bytes_get_size(document.bytes.get()));
+  detail::BoundedPage bounded = detail::BoundPage(document.bytes.get(), index, budget);
+  page.contentLeftOut = bounded.contentLeftOut;
+  if (!bounded.file) return;
+  page.boundedCopy.reset(poppler_document_new_from_bytes(bounded.file.get(), nullptr, nullptr));
+  PopplerPage* copy =
+      page.boundedCopy ? poppler_document_get_page(page.boundedCopy.get(), index) : nullptr;
+  if (copy == nullptr) {
+    page.contentLeftOut = true;
+  } else {
+    page.handle.reset(copy);
+  }
 }
 
 }  // namespace
@@ -61,6 +81,7 @@ std::shared_ptr<PdfPage> PdfDocument::GetPage(std::uint32_t index) const {
   double width = 0;
   double height = 0;
   poppler_page_get_size(page->handle.get(), &width, &height);
+  Bound(*page, *native, static_cast<int>(index));
   return std::make_shared<PdfPage>(page, Size{static_cast<float>(width * detail::DipsPerPoint),
                                               static_cast<float>(height * detail::DipsPerPoint)});
 }

@@ -47,6 +47,9 @@ class PdfDocument {
   std::uint32_t PageCount() const { return pageCount; }
 
   /// Counted from 0. Raises E_BOUNDS beyond the last page, and E_BAD_FORMAT for a damaged one.
+  /// Walks the page's content once, so that drawing it never costs more than the file can hold:
+  /// images that would are left out of every drawing, and content that would is left out with
+  /// the form it lies in, or, on the page itself, all of it.
   std::shared_ptr<PdfPage> GetPage(std::uint32_t index) const;
 
  private:

@@ -24,11 +24,16 @@ inline void ReleasePopplerObject(void* object) {
 }
 
 struct NativePdfDocument {
+  Handle<GBytes, g_bytes_unref> bytes;
   Handle<PopplerDocument, ReleasePopplerObject> handle;
 };
 
 struct NativePdfPage {
+  /// The copy of the document that the page was taken from when parts of it are left out.
+  Handle<PopplerDocument, ReleasePopplerObject> boundedCopy;
   Handle<PopplerPage, ReleasePopplerObject> handle;
+  /// Only the paper is drawn: the content would cost more than the file can hold.
+  bool contentLeftOut = false;
 };
 
 }  // namespace VemraDX::platform::detail

@@ -1,0 +1,332 @@
+#include "vemra/platform/pdf/detail/PageBounds.h"
+
+#include "vemra/platform/pdf/detail/ImageHeaders.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <set>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The library's headers need this one first.
+#include <Object.h>
+
+#include <Array.h>
+#include <Dict.h>
+#include <Gfx.h>
+#include <GfxState.h>
+#include <GlobalParams.h>
+#include <OutputDev.h>
+#include <PDFDoc.h>
+#include <Page.h>
+#include <Stream.h>
+#include <XRef.h>
+
+namespace VemraDX::platform::detail {
+namespace {
+
+// Gfx offers to stop after about every eleventh operator.
+constexpr std::uint64_t OperatorsPerCheck = 11;
+// Drawing a form fetches and parses its stream and saves the state: it costs the library about as
+// much as a hundred operators.
+constexpr std::uint64_t OperatorsPerForm = 100;
+// Leaving a part out lets the walk reach what lies beyond it, which may exceed the budget too. A
+// page that still does after a few rounds is not worth more: its content is left out.
+constexpr int Rounds = 4;
+
+// Enough for the tables and metadata before the size of a JPEG or JPEG 2000 picture in real files.
+constexpr std::size_t HeaderLimit = 1 << 20;
+
+ByteReader ReaderOf(Stream& stream) {
+  return [&stream](std::span<std::uint8_t> buffer) {
+    return std::size_t(std::max(0, stream.doGetChars(int(buffer.size()), buffer.data())));
+  };
+}
+
+// What an image drawn at this size costs. A JPEG decoder sizes its buffers by the frame header,
+// which may claim more than the image's dictionary does. The data of an inline image lies in the
+// content, which is still being read, so only its dictionary counts.
+std::uint64_t PixelsOf(int width, int height, Stream* data, bool inlineImage) {
+  const std::uint64_t claimed =
+      width > 0 && height > 0 ? std::uint64_t(width) * std::uint64_t(height) : 0;
+  Stream* encoded = data != nullptr && data->getKind() == strDCT ? data->getNextStream() : nullptr;
+  if (inlineImage || encoded == nullptr) return claimed;
+  encoded->reset();
+  const std::uint64_t framed = JpegFramePixels(ReaderOf(*encoded), HeaderLimit);
+  encoded->close();
+  return std::max(claimed, framed);
+}
+
+/// What one walk found over budget.
+struct Excess {
+  /// Images and forms that are drawn by reference.
+  std::set<Ref> parts;
+  /// The page's own content, or something it draws that cannot be left out alone.
+  bool pageContent = false;
+};
+
+Object EmptyForm(XRef* xref);
+
+/// A device that draws nothing and adds up what each drawing would cost. An image that does not
+/// fit into what is left of the budget is marked, and the walk goes on past it; content that
+/// exceeds the budget ends the walk and is marked: the innermost form when it nests too deep, the
+/// outermost when it runs too long.
+class CostWalk final : public OutputDev {
+ public:
+  CostWalk(XRef& xref, const PageBudget& budget) : xref(xref), budget(budget) {}
+
+  Excess Walk(Page& page) {
+    // As the renderer draws it for the screen: cropped, with its annotations.
+    page.displaySlice(this, 72, 72, 0, false, true, -1, -1, -1, -1, false, &CostWalk::ShouldStop,
+                      this, nullptr, nullptr, false);
+    for (const auto& [form, original] : silenced) xref.setModifiedObject(&original, form);
+    return excess;
+  }
+
+  bool upsideDown() override { return true; }
+  bool useDrawChar() override { return false; }
+  bool interpretType3Chars() override { return true; }
+
+  // A tile is drawn once and then repeated; its content is walked once too.
+  bool useTilingPatternFill() override { return true; }
+  bool tilingPatternFill(GfxState* /*state*/, Gfx* gfx, Catalog* /*catalog*/,
+                         GfxTilingPattern* pattern, const double* matrix, int /*x0*/, int /*y0*/,
+                         int /*x1*/, int /*y1*/, double /*xStep*/, double /*yStep*/) override {
+    gfx->drawForm(pattern->getContentStream(), pattern->getResDict(), matrix, pattern->getBBox());
+    return true;
+  }
+
+  // Gradients are drawn by the renderer's own device; splitting them up here would only cost.
+  bool useShadedFills(int /*type*/) override { return true; }
+  bool functionShadedFill(GfxState* /*state*/, GfxFunctionShading* /*shading*/) override {
+    return true;
+  }
+  bool axialShadedFill(GfxState* /*state*/, GfxAxialShading* /*shading*/, double /*tMin*/,
+                       double /*tMax*/) override {
+    return true;
+  }
+  bool radialShadedFill(GfxState* /*state*/, GfxRadialShading* /*shading*/, double /*sMin*/,
+                        double /*sMax*/) override {
+    return true;
+  }
+  bool gouraudTriangleShadedFill(GfxState* /*state*/,
+                                 GfxGouraudTriangleShading* /*shading*/) override {
+    return true;
+  }
+  bool patchMeshShadedFill(GfxState* /*state*/, GfxPatchMeshShading* /*shading*/) override {
+    return true;
+  }
+
+  void saveState(GfxState* /*state*/) override {
+    if (++nesting > budget.nesting && !stopped) Exceed(forms.empty() ? nullptr : &forms.back());
+  }
+  void restoreState(GfxState* /*state*/) override { --nesting; }
+  // The library asks whether to stop only within content of ten operators or more, so forms that
+  // draw each other many times would never be stopped: once the walk stops, each form it enters
+  // draws nothing the next time it is drawn.
+  void beginForm(Ref id) override {
+    forms.push_back(id);
+    operators += OperatorsPerForm;
+    if (operators > budget.operators && !stopped) Exceed(&forms.front());
+    if (stopped) Silence(id);
+  }
+  void endForm(Ref /*id*/) override {
+    if (!forms.empty()) forms.pop_back();
+  }
+
+  // What an image costs is known from its dictionary and the header of its data.
+  void drawImageMask(GfxState* /*state*/, Object* ref, Stream* str, int width, int height,
+                     bool /*invert*/, bool /*interpolate*/, bool inlineImg) override {
+    Spend(ref, PixelsOf(width, height, str, inlineImg));
+  }
+  void setSoftMaskFromImageMask(GfxState* /*state*/, Object* ref, Stream* str, int width,
+                                int height, bool /*invert*/, bool inlineImg,
+                                double* /*baseMatrix*/) override {
+    Spend(ref, PixelsOf(width, height, str, inlineImg));
+  }
+  void unsetSoftMaskFromImageMask(GfxState* /*state*/, double* /*baseMatrix*/) override {}
+  void drawImage(GfxState* /*state*/, Object* ref, Stream* str, int width, int height,
+                 GfxImageColorMap* /*colorMap*/, bool /*interpolate*/, const int* /*maskColors*/,
+                 bool inlineImg) override {
+    Spend(ref, PixelsOf(width, height, str, inlineImg));
+  }
+  // Masks are streams of their own, never inline.
+  void drawMaskedImage(GfxState* /*state*/, Object* ref, Stream* str, int width, int height,
+                       GfxImageColorMap* /*colorMap*/, bool /*interpolate*/, Stream* maskStr,
+                       int maskWidth, int maskHeight, bool /*maskInvert*/,
+                       bool /*maskInterpolate*/) override {
+    Spend(ref,
+          PixelsOf(width, height, str, false) + PixelsOf(maskWidth, maskHeight, maskStr, false));
+  }
+  void drawSoftMaskedImage(GfxState* /*state*/, Object* ref, Stream* str, int width, int height,
+                           GfxImageColorMap* /*colorMap*/, bool /*interpolate*/, Stream* maskStr,
+                           int maskWidth, int maskHeight, GfxImageColorMap* /*maskColorMap*/,
+                           bool /*maskInterpolate*/) override {
+    Spend(ref,
+          PixelsOf(width, height, str, false) + PixelsOf(maskWidth, maskHeight, maskStr, false));
+  }
+
+ private:
+  static bool ShouldStop(void* data) {
+    auto& walk = *static_cast<CostWalk*>(data);
+    walk.operators += OperatorsPerCheck;
+    if (walk.operators > walk.budget.operators && !walk.stopped) {
+      walk.Exceed(walk.forms.empty() ? nullptr : &walk.forms.front());
+    }
+    return walk.stopped;
+  }
+
+  void Spend(const Object* ref, std::uint64_t pixels) {
+    if (pixels <= budget.pixels - spentPixels) {
+      spentPixels += pixels;
+    } else if (ref != nullptr && ref->isRef()) {
+      excess.parts.insert(ref->getRef());
+    } else {
+      Exceed(forms.empty() ? nullptr : &forms.back());  // An inline image lies in the content.
+    }
+  }
+
+  /// Null for the page's content.
+  void Exceed(const Ref* form) {
+    if (form == nullptr) {
+      excess.pageContent = true;
+    } else {
+      excess.parts.insert(*form);
+    }
+    stopped = true;
+  }
+
+  // For the rest of this walk only.
+  void Silence(Ref form) {
+    if (std::ranges::any_of(silenced, [&](const auto& entry) { return entry.first == form; })) {
+      return;
+    }
+    silenced.emplace_back(form, xref.fetch(form));
+    const Object nothing = EmptyForm(&xref);
+    xref.setModifiedObject(&nothing, form);
+  }
+
+  XRef& xref;
+  const PageBudget budget;
+  Excess excess;
+  std::vector<Ref> forms;
+  std::vector<std::pair<Ref, Object>> silenced;
+  std::uint64_t spentPixels = 0;
+  std::uint64_t operators = 0;
+  int nesting = 0;
+  bool stopped = false;
+};
+
+// The decoder of JPEG 2000 makes the whole picture as soon as the picture's parameters are asked
+// for, before a device sees the image. So each such stream of the file is looked at first, and one
+// that claims more than the whole budget is left out. Streams lie outside of object streams.
+bool LeaveOutLargeJpeg2000(XRef& xref, const PageBudget& budget) {
+  bool changed = false;
+  const auto count = static_cast<int>(
+      std::min<std::uint64_t>(std::uint64_t(xref.getNumObjects()), budget.operators));
+  for (int number = 0; number < count; ++number) {
+    const XRefEntry* entry = xref.getEntry(number, false);
+    if (entry == nullptr || entry->type != xrefEntryUncompressed) continue;
+    const Object object = xref.fetch(number, entry->gen);
+    Stream* encoded = object.isStream() && object.getStream()->getKind() == strJPX
+                          ? object.getStream()->getNextStream()
+                          : nullptr;
+    if (encoded == nullptr) continue;
+    encoded->reset();
+    const std::uint64_t pixels = Jpeg2000Pixels(ReaderOf(*encoded), HeaderLimit);
+    encoded->close();
+    if (pixels > budget.pixels) {
+      const Object nothing = EmptyForm(&xref);
+      xref.setModifiedObject(&nothing, {number, entry->gen});
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+/// An XObject that draws nothing, in place of one that is left out.
+Object EmptyForm(XRef* xref) {
+  static const char nothing[1] = "";
+  auto* box = new Array(xref);
+  for (int i = 0; i < 4; ++i) box->add(Object(0));
+  auto* dict = new Dict(xref);
+  dict->add("Type", Object(objName, "XObject"));
+  dict->add("Subtype", Object(objName, "Form"));
+  dict->add("BBox", Object(box));
+  dict->add("Length", Object(0));
+  return Object(static_cast<Stream*>(new MemStream(nothing, 0, 0, Object(dict))));
+}
+
+class BytesOutStream final : public OutStream {
+ public:
+  void close() override {}
+  Goffset getPos() override { return static_cast<Goffset>(bytes.size()); }
+  void put(char c) override { bytes.push_back(c); }
+  void printf(const char* format, ...) override {
+    va_list arguments;
+    va_start(arguments, format);
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, arguments);
+    if (length > 0) {
+      const std::size_t end = bytes.size();
+      bytes.resize(end + std::size_t(length) + 1);
+      std::vsnprintf(bytes.data() + end, std::size_t(length) + 1, format, again);
+      bytes.resize(end + std::size_t(length));
+    }
+    va_end(again);
+    va_end(arguments);
+  }
+
+  std::string bytes;
+};
+
+/// The file with its changes appended, as a reader of PDF files expects them.
+Handle<GBytes, g_bytes_unref> Save(PDFDoc& document) {
+  BytesOutStream out;
+  if (document.saveAs(&out, writeForceIncremental) != errNone) return nullptr;
+  return Handle<GBytes, g_bytes_unref>(g_bytes_new(out.bytes.data(), out.bytes.size()));
+}
+
+}  // namespace
+
+PageBudget PageBudget::ForFile(std::uint64_t bytes) {
+  // The allowance covers a page scanned at 600 dpi and a photo of 40 megapixels, whatever their
+  // files' sizes. Beyond it, none of the filters that real files use expands a byte into more
+  // than about a thousand, and content does not compress to 16 operators a byte. Pages nest a few
+  // dozen saved states at most.
+  return {
+      .pixels = 40'000'000 + 1024 * bytes, .operators = 1'000'000 + 16 * bytes, .nesting = 1000};
+}
+
+BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget) {
+  if (!globalParams) globalParams = std::make_unique<GlobalParams>();
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(file, &size));
+  PDFDoc document(new MemStream(data, 0, static_cast<Goffset>(size), Object(objNull)));
+  Page* page = document.isOk() ? document.getPage(index + 1) : nullptr;
+  if (page == nullptr) return {.contentLeftOut = true};
+
+  bool changed = LeaveOutLargeJpeg2000(*document.getXRef(), budget);
+  for (int round = 0; round < Rounds; ++round) {
+    const Excess excess = CostWalk(*document.getXRef(), budget).Walk(*page);
+    if (excess.pageContent) break;
+    if (excess.parts.empty()) {
+      if (!changed) return {};
+      Handle<GBytes, g_bytes_unref> copy = Save(document);
+      if (!copy) break;
+      return {.file = std::move(copy)};
+    }
+    for (const Ref part : excess.parts) {
+      const Object nothing = EmptyForm(document.getXRef());
+      document.getXRef()->setModifiedObject(&nothing, part);
+    }
+    changed = true;
+  }
+  return {.contentLeftOut = true};
+}
+
+}  // namespace VemraDX::platform::detail

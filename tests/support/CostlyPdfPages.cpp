@@ -1,0 +1,132 @@
+#include "support/CostlyPdfPages.h"
+
+#include <stdexcept>
+
+#include "support/Programs.h"
+
+namespace VemraDX::test {
+namespace {
+
+const std::string RedLeftHalf = "1 0 0 rg 0 0 100 100 re f";
+
+}  // namespace
+
+std::string ImageEntries(int width, int height, const std::string& filter) {
+  return "/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+         std::to_string(height) + " /ColorSpace /DeviceRGB /BitsPerComponent 8 " + filter;
+}
+
+std::string FileOfImageMagick(const std::string& arguments, const std::string& format) {
+  const TempFolder folder;
+  Shell("convert " + arguments + " " + format + ":" + folder / "made");
+  const auto bytes = ReadFile(folder / "made");
+  return {bytes.begin(), bytes.end()};
+}
+
+namespace {
+
+// A JPEG of 16 x 16 whose frame header claims a picture of 16000 x 16000.
+std::string JpegClaimingMore(const std::string& options, char frameType) {
+  std::string jpeg = FileOfImageMagick("-size 16x16 xc:blue " + options, "jpg");
+  const std::size_t frame = jpeg.find(std::string("\xFF") + frameType);
+  if (frame == std::string::npos) throw std::runtime_error("ImageMagick wrote another frame type");
+  jpeg.replace(frame + 5, 4, "\x3E\x80\x3E\x80");
+  return jpeg;
+}
+
+// A JPEG 2000 code stream of 16 x 16 whose size marker claims 16000 x 16000 in one tile.
+std::string Jpeg2000ClaimingMore() {
+  std::string codeStream = FileOfImageMagick("-size 16x16 xc:blue", "j2k");
+  if (codeStream.compare(0, 4, "\xFF\x4F\xFF\x51") != 0) {
+    throw std::runtime_error("ImageMagick wrote no size marker first");
+  }
+  for (const std::size_t side : {8, 12, 24, 28}) codeStream.replace(side, 4, {0, 0, 0x3E, '\x80'});
+  return codeStream;
+}
+
+std::string NestedSaves(int count) {
+  std::string saves;
+  saves.reserve(2 * std::size_t(count));
+  for (int i = 0; i < count; ++i) saves += "q\n";
+  return saves;
+}
+
+const std::string Fitted = "q 200 0 0 100 0 0 cm /X0 Do Q " + RedLeftHalf;
+const std::string Twice = "/Filter [/FlateDecode /FlateDecode]";
+
+std::vector<std::uint8_t> WithImage(const std::string& content, PdfStream image) {
+  return MakePdf({{content, "/MediaBox [0 0 200 100]", "", {std::move(image)}}});
+}
+
+PdfStream DeflatedSaves() {
+  return {"/Filter /FlateDecode", Deflate(NestedSaves(1'000'000))};
+}
+
+}  // namespace
+
+const std::vector<CostlyPdfPage>& CostlyPdfPages() {
+  static const std::vector<CostlyPdfPage> pages{
+      {"Image", "an image of 16000 x 16000 in a twice deflated stream",
+       [] {
+         return WithImage(Fitted, {ImageEntries(16000, 16000, Twice),
+                                   Deflate(DeflateZeros(16000ULL * 16000 * 3))});
+       }},
+      {"Jpeg", "a JPEG of 16 x 16 that claims 16000 x 16000",
+       [] {
+         return WithImage(Fitted, {ImageEntries(16000, 16000, "/Filter /DCTDecode"),
+                                   JpegClaimingMore("", '\xC0')});
+       }},
+      {"ProgressiveJpeg",
+       "a progressive JPEG of 16 x 16 that claims 16000 x 16000, where the image is 16 x 16",
+       [] {
+         return WithImage(Fitted, {ImageEntries(16, 16, "/Filter /DCTDecode"),
+                                   JpegClaimingMore("-interlace JPEG", '\xC2')});
+       }},
+      {"Jpeg2000",
+       "a JPEG 2000 image of 16 x 16 that claims 16000 x 16000, where the image is 16 x 16",
+       [] {
+         return WithImage(Fitted,
+                          {ImageEntries(16, 16, "/Filter /JPXDecode"), Jpeg2000ClaimingMore()});
+       }},
+      {"TenfoldImage", "an image of 36 megapixels drawn ten times",
+       [] {
+         std::string tenTimes;
+         for (int i = 0; i < 10; ++i) tenTimes += "q 200 0 0 100 0 0 cm /X0 Do Q ";
+         return WithImage(tenTimes + RedLeftHalf, {ImageEntries(6000, 6000, Twice),
+                                                   Deflate(DeflateZeros(6000ULL * 6000 * 3))});
+       }},
+      {"InlineImage", "an inline image of 16000 x 16000 in twice deflated data",
+       [] {
+         return MakePdf({{"BI /W 16000 /H 16000 /CS /RGB /BPC 8 /F [/Fl /Fl] ID " +
+                          Deflate(DeflateZeros(16000ULL * 16000 * 3)) + " EI " + RedLeftHalf}});
+       },
+       false},
+      {"NestedSaves", "a million nested saves of the graphics state",
+       [] {
+         const PdfStream saves = DeflatedSaves();
+         return MakePdf({{saves.data, "/MediaBox [0 0 200 100]", saves.entries}});
+       },
+       false},
+      {"FormsThatDrawTheNextNineTimes", "twelve forms, each drawing the next nine times",
+       [] {
+         std::vector<PdfStream> forms;
+         for (int i = 1; i <= 12; ++i) {
+           std::string nineTimes;
+           for (int time = 0; time < 9; ++time) nineTimes += "/X" + std::to_string(i) + " Do ";
+           forms.push_back({"/Type /XObject /Subtype /Form /BBox [0 0 200 100]",
+                            i < 12 ? nineTimes : "0 0 1 1 re f"});
+         }
+         return MakePdf({{"/X0 Do " + RedLeftHalf, "/MediaBox [0 0 200 100]", "", forms}});
+       }},
+      {"FormOfNestedSaves", "a form of a million nested saves",
+       [] {
+         const PdfStream saves = DeflatedSaves();
+         return WithImage(
+             "/X0 Do " + RedLeftHalf,
+             {"/Type /XObject /Subtype /Form /BBox [0 0 200 100] " + saves.entries, saves.data});
+       }},
+  };
+  return pages;
+}
+
+}  // namespace VemraDX::test
