@@ -214,13 +214,17 @@ TEST(InstantImageLayer, NeedsItsBitmapButNotItsBackground) {
   EXPECT_RAISES(E_INVALIDARG, DXInstantImageLayer::CreateInstance(transit, nullptr, {}, {}));
   const auto layer =
       DXInstantImageLayer::CreateInstance(transit, Columns(4, 1), White, {0, 0, 4, 1});
-  for (const Call call : {Call::CreateBitmap, Call::CreateBrush}) {
+  // The columns without the white background behind their transparent one.
+  const std::pair<Call, Rect> faults[] = {{Call::CreateBitmap, {}},
+                                          {Call::CreateBrush, {0, 0, 3, 1}}};
+  for (const auto& [call, drawn] : faults) {
     renderer->ClearLayers();
     {
       const platform::testing::Fault fault(call, E_OUTOFMEMORY, 2);
       EXPECT_RAISES(E_OUTOFMEMORY, renderer->AddLayer(layer));
-      // It draws nothing, keeps the renderer from nothing, and is not reported again,
-      EXPECT_EQ(Picture::Of(*renderer).BoundsOfContent(), Rect{});
+      // Tried again, it draws what it could make, keeps the renderer from nothing, and is not
+      // reported again,
+      EXPECT_EQ(Picture::Of(*renderer).BoundsOfContent(), drawn);
     }
     // until a render makes it again.
     EXPECT_EQ(Picture::Of(*renderer).BoundsOfContent(), (Rect{0, 0, 4, 1}));
