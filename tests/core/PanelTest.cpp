@@ -229,6 +229,69 @@ TEST_F(Panel, ALayerThatKeepsFailingIsRaisedOnce) {
   EXPECT_RAISES(E_FAIL, panel->VideoSupporting(false));
 }
 
+// A layer that raises from a call of a pass, once or in every pass, is left out of the picture, and
+// the loop goes on drawing the layer below it. One that keeps failing is tried again less and less
+// often, so that it costs an idle panel a present now and then at the most.
+TEST_F(Panel, ALayerThatRaisesInAPassHoldsBackNoOtherLayer) {
+  constexpr int Always = std::numeric_limits<int>::max();
+  Start();
+  const std::pair<RecordingLayer::Operation, int> failures[] = {{RecordingLayer::Dirty, 1},
+                                                                {RecordingLayer::Dirty, Always},
+                                                                {RecordingLayer::Prepare, 1},
+                                                                {RecordingLayer::Prepare, Always},
+                                                                {RecordingLayer::Paint, Always}};
+  for (const auto& [operation, times] : failures) {
+    SCOPED_TRACE(std::to_string(operation) + (times == Always ? " always" : " once"));
+    const auto failing = Make("f", Green);
+    failing->part = {0.5F, 0, 0.5F, 1};
+    failing->failing = operation;
+    failing->failuresLeft = times;
+    const Guid id = panel->AddLayer(failing);
+    for (const Color colour : {Blue, Red}) {
+      Recolour(colour);
+      EXPECT_TRUE(RunUntil([&] { return ShowsAFrame() && Shown().At(50, 50) == colour; }));
+    }
+    EXPECT_GE(failing->failures, 1);
+    if (times == Always) {
+      EXPECT_EQ(Shown().At(150, 50), Red);  // Nothing of it shows.
+      Step();
+      const int presents = display->PresentCount();
+      for (int blank = 0; blank < 100; ++blank) Step();
+      EXPECT_LE(display->PresentCount() - presents, 8);
+      EXPECT_EQ(Shown().At(150, 50), Red);
+    } else {
+      EXPECT_TRUE(RunUntil([&] { return Shown().At(150, 50) == Green; }));
+    }
+    panel->RemoveLayer(id);
+  }
+  EXPECT_TRUE(panel->IsFirstFrameRendered());
+  EXPECT_GT(panel.use_count(), 1);  // The loop never ended.
+}
+
+// An event of the display that leaves a layer failed raises nothing; the host's next call that
+// meets the same failure raises it, once.
+TEST_F(Panel, TheHostHearsOfAFailureThatAnEventMetFirst) {
+  Start();
+  const auto b = Make("b", Green);
+  panel->AddLayer(b);
+  b->failing = RecordingLayer::Ensure;
+  EXPECT_NO_THROW(display->LayoutSize({300, 150}));
+  b->failing = RecordingLayer::Create;
+  EXPECT_RAISES(E_FAIL, panel->VideoSupporting(true));
+  EXPECT_NO_THROW(panel->VideoSupporting(false));
+  b->failing = RecordingLayer::None;
+  display->LayoutSize({200, 100});
+  ASSERT_TRUE(RunUntil([&] { return Shows(Green); }));
+
+  b->failing = RecordingLayer::Create;
+  platform::testing::ReplaceAdapter();
+  EXPECT_NO_THROW(Application::Current().DisplayContentsInvalidated().Raise());
+  EXPECT_RAISES(E_FAIL, panel->VideoSupporting(true));
+  b->failing = RecordingLayer::None;
+  EXPECT_NO_THROW(panel->VideoSupporting(false));
+  EXPECT_TRUE(RunUntil([&] { return Shows(Green); }));
+}
+
 TEST_F(Panel, ACollapseDropsTheDeviceAlsoWhenALayerFailsToRelease) {
   Start();
   a->failing = RecordingLayer::Release;
