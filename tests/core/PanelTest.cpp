@@ -681,11 +681,13 @@ TEST(PanelWithAFailingLayer, LeavesOnlyThatLayerOutWhicheverCallRaisesInWhicheve
           return picture.Size() == size && at(1) == Red &&
                  at(3) == (middle ? Green : Transparent) && at(5) == Blue;
         };
-        // One vertical blank, with something for the loop to draw so that it calls every layer.
+        // One vertical blank, with something for the loop to draw so that it calls every layer;
+        // it ends when the loop waits again.
         const auto blank = [&] {
           below->dirty = true;
           current->Tick();
           view.display->Tick();  // A loop may still wait for the display that it has left.
+          (void)WaitUntil([&] { return current->IsParked() || view.display->IsParked(); });
           view.panel->Dispatcher().ProcessEvents();
         };
         // Whether the frames show it within a few blanks.

@@ -171,9 +171,11 @@ bool LayerTable::IsAnyDirty(double seconds) {
     entry.wasDirty = dirty;
     if (!entry.failure) {
       anyDirty |= dirty;
-    } else if (turnedDirty || --entry.passesToRetry <= 0) {
-      entry.retrying = true;
+      continue;
     }
+    // It waits on while a layer that is not ready keeps the passes from reaching it.
+    if (entry.passesToRetry > 0) --entry.passesToRetry;
+    entry.retrying = turnedDirty || entry.passesToRetry == 0;
   }
   return anyDirty;
 }
