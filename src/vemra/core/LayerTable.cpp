@@ -6,8 +6,9 @@
 namespace VemraDX {
 namespace {
 
-// The longest wait between two tries of a layer that keeps failing: about a second at 60 Hz.
-constexpr int MaxRetryInterval = 64;
+// The passes between two tries of a layer that keeps failing: about four seconds at 60 Hz. A try
+// that gets as far as drawing costs a whole frame, so an idle panel can afford few of them.
+constexpr int RetryInterval = 256;
 
 }  // namespace
 
@@ -20,8 +21,7 @@ void LayerTable::Fail(const Guid& id, Entry& entry, Stage stage) {
   // A layer that drops out changes the picture; one that fails again does not.
   if (!entry.failure) {
     redraw = true;
-    entry.retryInterval = 1;
-    entry.passesToRetry = 1;
+    entry.passesToRetry = 1;  // A passing failure costs it a pass.
   } else {
     WaitLonger(entry);
   }
@@ -32,8 +32,7 @@ void LayerTable::Fail(const Guid& id, Entry& entry, Stage stage) {
 }
 
 void LayerTable::WaitLonger(Entry& entry) {
-  entry.retryInterval = std::min(entry.retryInterval * 2, MaxRetryInterval);
-  entry.passesToRetry = entry.retryInterval;
+  entry.passesToRetry = RetryInterval;
   entry.retrying = false;
 }
 
@@ -222,10 +221,7 @@ bool LayerTable::CallDraw(const Guid& id, Entry& entry) {
     return false;
   }
   Succeeded(entry, Stage::Draw);
-  if (std::exchange(entry.failure, nullptr)) {
-    entry.retrying = false;
-    entry.retryInterval = 1;
-  }
+  if (std::exchange(entry.failure, nullptr)) entry.retrying = false;
   return true;
 }
 

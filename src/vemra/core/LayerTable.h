@@ -21,8 +21,8 @@ namespace VemraDX {
 /// - by the next sweep that makes or fits objects, which makes it anew (also one whose device work
 ///   failed and that the passes have let back in, since it may still lack objects);
 /// - by the passes: at once when it turns dirty (its own setter may have mended it), and otherwise
-///   after a wait that doubles with each try that fails, so that a layer that keeps failing costs
-///   an idle holder a call now and then and no present. It is back once it has been drawn.
+///   in the next pass and then every few seconds, so that a layer that keeps failing costs an idle
+///   holder a call now and then and a frame at the most. It is back once it has been drawn.
 ///
 /// The host hears of a failure once. Its own calls on the table (Add, Replace, Remove, Clear)
 /// raise what failed in them; for the rest, a holder runs the work of a host's call through
@@ -105,9 +105,8 @@ class LayerTable {
     bool needsRemake = false;
     Stage failedIn = Stage::None;
     Stage heard = Stage::None;
-    /// Passes until a failed layer is tried again, and the wait after the next try that fails.
+    /// Passes until a failed layer is tried again.
     int passesToRetry = 0;
-    int retryInterval = 1;
     bool wasDirty = false;
     /// Chosen to be tried again in this pass.
     bool retrying = false;
