@@ -34,13 +34,21 @@ struct RunningPanel {
   std::shared_ptr<DXVSyncPanel> panel = DXVSyncPanel::CreateInstance();
 };
 
-// The whole process's CPU time over the time that passed.
-Trial IdleAt(Size size) {
+// The whole process's CPU time over the time that passed. A layer whose drawing raises every time
+// is tried again now and then, and must not make the panel draw on every blank.
+Trial IdleAt(Size size, bool withFailingLayer = false) {
+  // Long enough to hold a try of the failing layer.
+  const auto window = withFailingLayer ? 5s : 1s;
   const auto host = std::make_shared<RunningPanel>(10);
+  if (withFailingLayer) {
+    const auto failing = std::make_shared<RecordingLayer>(host->panel->GetResourceTransit(), Red);
+    failing->failing = RecordingLayer::Paint;
+    host->panel->AddLayer(failing);
+  }
   host->display->LayoutSize(size);
-  return [host] {
+  return [host, window] {
     const std::clock_t start = std::clock();
-    const double elapsed = Seconds([] { std::this_thread::sleep_for(1s); });
+    const double elapsed = Seconds([&] { std::this_thread::sleep_for(window); });
     return Sample{static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, elapsed};
   };
 }
@@ -65,6 +73,9 @@ Trial AddLayerWait() {
 }
 
 const Comparison idle("pass_idle/shown", 0.01, 3, [] { return IdleAt({1920, 1080}); });
+const Comparison idleWithAFailingLayer("pass_idle/failing", 0.01, 3, [] {
+  return IdleAt({1920, 1080}, true);
+});
 const Comparison idleWithoutSize("pass_idle/0x0", 0.01, 3, [] { return IdleAt({0, 0}); });
 const Comparison addLayerWait("add_layer_wait", 2, 3, AddLayerWait);
 

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <random>
 #include <thread>
 
@@ -135,17 +136,17 @@ TEST_F(Panel, ALayerThatIsNotReadySkipsThePassAndUsesUpTheForcedRedraw) {
   EXPECT_TRUE(Shows(Red));
 }
 
-TEST_F(Panel, AFailedDrawDropsThePassAndAFailedWaitIsRetried) {
+// Nothing of a layer whose Draw raises is shown, not even what it drew before it raised.
+TEST_F(Panel, AFailedDrawLeavesTheLayerOutAndAFailedWaitIsRetried) {
   Start();
   Recolour(Green);
   a->failing = RecordingLayer::Paint;
   const Fault fault(Call::WaitForVBlank, E_FAIL, 2);
-  EXPECT_EQ(Pass(), "a.IsDirty a.Update a.Draw");
+  EXPECT_TRUE(Pass().starts_with("a.IsDirty a.Update a.Draw"));
   EXPECT_EQ(fault.Remaining(), 0);
-  EXPECT_TRUE(Shows(Red));
+  EXPECT_TRUE(Shows(Transparent));
   a->failing = RecordingLayer::None;
-  Step();
-  EXPECT_TRUE(Shows(Green));
+  EXPECT_TRUE(RunUntil([&] { return Shows(Green); }));
 }
 
 TEST_F(Panel, ALostDeviceIsReplacedOnceAndTheLoopGoesOn) {
@@ -190,7 +191,7 @@ TEST_F(Panel, TasksOfAStoppedLoopDoNothing) {
   EXPECT_FALSE(panel->IsFirstFrameRendered());
 }
 
-TEST_F(Panel, OtherFailuresEndTheLoopUntilItIsStartedAgain) {
+TEST_F(Panel, FailuresOfTheDeviceEndTheLoopUntilItIsStartedAgain) {
   Start();
   const auto expectEndAndRestart = [&](const std::function<void()>& mend) {
     Recolour(a->color.load() == Red ? Green : Red);
@@ -205,10 +206,6 @@ TEST_F(Panel, OtherFailuresEndTheLoopUntilItIsStartedAgain) {
     }));
     display->WaitUntilParked();
   };
-  for (const auto operation : {RecordingLayer::Dirty, RecordingLayer::Prepare}) {
-    a->failing = operation;
-    expectEndAndRestart([&] { a->failing = RecordingLayer::None; });
-  }
   for (const Call call : {Call::EndDraw, Call::Present}) {
     const Fault fault(call, E_OUTOFMEMORY);
     expectEndAndRestart([] {});
@@ -232,6 +229,69 @@ TEST_F(Panel, ALayerThatKeepsFailingIsRaisedOnce) {
   EXPECT_RAISES(E_FAIL, panel->VideoSupporting(false));
 }
 
+// A layer that raises from a call of a pass, once or in every pass, is left out of the picture, and
+// the loop goes on drawing the layer below it. One that keeps failing is tried again less and less
+// often, so that it costs an idle panel a present now and then at the most.
+TEST_F(Panel, ALayerThatRaisesInAPassHoldsBackNoOtherLayer) {
+  constexpr int Always = std::numeric_limits<int>::max();
+  Start();
+  const std::pair<RecordingLayer::Operation, int> failures[] = {{RecordingLayer::Dirty, 1},
+                                                                {RecordingLayer::Dirty, Always},
+                                                                {RecordingLayer::Prepare, 1},
+                                                                {RecordingLayer::Prepare, Always},
+                                                                {RecordingLayer::Paint, Always}};
+  for (const auto& [operation, times] : failures) {
+    SCOPED_TRACE(std::to_string(operation) + (times == Always ? " always" : " once"));
+    const auto failing = Make("f", Green);
+    failing->part = {0.5F, 0, 0.5F, 1};
+    failing->failing = operation;
+    failing->failuresLeft = times;
+    const Guid id = panel->AddLayer(failing);
+    for (const Color colour : {Blue, Red}) {
+      Recolour(colour);
+      EXPECT_TRUE(RunUntil([&] { return ShowsAFrame() && Shown().At(50, 50) == colour; }));
+    }
+    EXPECT_GE(failing->failures, 1);
+    if (times == Always) {
+      EXPECT_EQ(Shown().At(150, 50), Red);  // Nothing of it shows.
+      Step();
+      const int presents = display->PresentCount();
+      for (int blank = 0; blank < 100; ++blank) Step();
+      EXPECT_LE(display->PresentCount() - presents, 8);
+      EXPECT_EQ(Shown().At(150, 50), Red);
+    } else {
+      EXPECT_TRUE(RunUntil([&] { return Shown().At(150, 50) == Green; }));
+    }
+    panel->RemoveLayer(id);
+  }
+  EXPECT_TRUE(panel->IsFirstFrameRendered());
+  EXPECT_GT(panel.use_count(), 1);  // The loop never ended.
+}
+
+// An event of the display that leaves a layer failed raises nothing; the host's next call that
+// meets the same failure raises it, once.
+TEST_F(Panel, TheHostHearsOfAFailureThatAnEventMetFirst) {
+  Start();
+  const auto b = Make("b", Green);
+  panel->AddLayer(b);
+  b->failing = RecordingLayer::Ensure;
+  EXPECT_NO_THROW(display->LayoutSize({300, 150}));
+  b->failing = RecordingLayer::Create;
+  EXPECT_RAISES(E_FAIL, panel->VideoSupporting(true));
+  EXPECT_NO_THROW(panel->VideoSupporting(false));
+  b->failing = RecordingLayer::None;
+  display->LayoutSize({200, 100});
+  ASSERT_TRUE(RunUntil([&] { return Shows(Green); }));
+
+  b->failing = RecordingLayer::Create;
+  platform::testing::ReplaceAdapter();
+  EXPECT_NO_THROW(Application::Current().DisplayContentsInvalidated().Raise());
+  EXPECT_RAISES(E_FAIL, panel->VideoSupporting(true));
+  b->failing = RecordingLayer::None;
+  EXPECT_NO_THROW(panel->VideoSupporting(false));
+  EXPECT_TRUE(RunUntil([&] { return Shows(Green); }));
+}
+
 TEST_F(Panel, ACollapseDropsTheDeviceAlsoWhenALayerFailsToRelease) {
   Start();
   a->failing = RecordingLayer::Release;
@@ -243,9 +303,9 @@ TEST_F(Panel, ACollapseDropsTheDeviceAlsoWhenALayerFailsToRelease) {
   ASSERT_TRUE(RunUntil([&] { return ShowsAFrame() && Shows(Red); }));
 }
 
-// The loop that a layer's Update ended starts again at the next size, whatever another layer's
-// device work does in that resize.
-TEST_F(Panel, AResizeRestartsAnEndedLoopAlsoWhenALayerFailsInIt) {
+// A layer whose Update raised once is left out of that pass only, and another layer whose device
+// work fails in a resize after it is tried again by the passes.
+TEST_F(Panel, AResizeAfterALayerFailedInAPassShowsBothLayers) {
   const auto b = Make("b", Green);
   b->part = {0.5F, 0, 0.5F, 1};
   Start();
@@ -254,11 +314,18 @@ TEST_F(Panel, AResizeRestartsAnEndedLoopAlsoWhenALayerFailsInIt) {
   a->failuresLeft = 1;
   Recolour(Blue);
   display->Tick();
-  ASSERT_TRUE(WaitUntil([&] { return a->failures == 1 && panel.use_count() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return a->failures == 1; }));
   b->failing = RecordingLayer::Ensure;
   EXPECT_NO_THROW(display->LayoutSize({50, 60}));
-  ASSERT_TRUE(RunUntil([&] { return Shows(Blue, {50, 60}); }));
-  EXPECT_TRUE(RunUntil([&] { return panel->IsFirstFrameRendered(); }));
+  EXPECT_EQ(b->failures, 1);
+  ASSERT_TRUE(RunUntil([&] {
+    if (!ShowsAFrame()) return false;
+    const Picture picture = Shown();
+    return picture.Size() == SizeU{50, 60} && picture.At(10, 30) == Blue &&
+           picture.At(40, 30) == Green;
+  }));
+  EXPECT_TRUE(panel->IsFirstFrameRendered());
+  EXPECT_GT(panel.use_count(), 1);  // The loop never ended.
 }
 
 TEST_F(Panel, FollowsTheSizeAndTheScale) {
@@ -519,10 +586,13 @@ TEST_F(Panel, TheInteractionFlagClearsOnceTheViewHasSettled) {
   EXPECT_FALSE(flagAfter(1ms));
 }
 
-// Every event that the panel handles, with a layer in the middle whose device operation fails once:
-// the event raises nothing unless a call of the host caused it, the layers below and above it are
-// drawn at the new size, and the failing one is drawn again after the next sweep makes it anew.
-TEST(PanelWithAFailingLayer, FinishesEveryEventAndDrawsTheOthers) {
+// Every event that the panel handles, with a layer in the middle that raises from one of its
+// calls, once or on every call, and the vertical blank stepped by hand. The event raises nothing
+// unless it is the host's own call and met the failure; the layers below and above are drawn at
+// the new size; nothing of the failing layer is shown while it cannot be drawn; and it is drawn
+// again once its calls work: by the passes alone while it has its objects, after the host's setter
+// when it lost them, and after the next sweep in any case.
+TEST(PanelWithAFailingLayer, LeavesOnlyThatLayerOutWhicheverCallRaisesInWhicheverEvent) {
   using Operation = RecordingLayer::Operation;
   struct Case {
     TestPanel& view;
@@ -532,7 +602,7 @@ TEST(PanelWithAFailingLayer, FinishesEveryEventAndDrawsTheOthers) {
   const struct {
     std::string name;
     std::function<void(Case&)> event;
-    std::string sweeps;  // The operations that the event calls on every layer.
+    std::string sweeps;  // The device operations that the event calls on every layer.
     SizeU pixels;        // The frames' size after it; none after unloading.
   } events[] = {
       {"load", [](Case& c) { c.view.panel->Parent(c.view.display); }, "Release Create", {200, 100}},
@@ -575,77 +645,124 @@ TEST(PanelWithAFailingLayer, FinishesEveryEventAndDrawsTheOthers) {
        "Release Create",
        {200, 100}},
   };
-  const std::pair<Operation, std::string> operations[] = {{RecordingLayer::Release, "Release"},
-                                                          {RecordingLayer::Create, "Create"},
-                                                          {RecordingLayer::Ensure, "Ensure"}};
+  const struct {
+    Operation operation;
+    std::string name;
+    bool inPasses;  // Called by the loop rather than by the event.
+  } operations[] = {
+      {RecordingLayer::Release, "Release", false}, {RecordingLayer::Create, "Create", false},
+      {RecordingLayer::Ensure, "Ensure", false},   {RecordingLayer::Dirty, "IsDirty", true},
+      {RecordingLayer::Prepare, "Update", true},   {RecordingLayer::Paint, "Draw", true}};
 
   for (const auto& [name, event, sweeps, pixels] : events) {
-    for (const auto& [operation, operationName] : operations) {
-      SCOPED_TRACE(name + ", failing " + operationName);
-      TestPanel view;
-      std::shared_ptr<ManualDisplay> current = view.display;
-      const auto make = [&](Color color, float left) {
-        auto layer = std::make_shared<RecordingLayer>(view.transit, color);
-        layer->part = {left, 0, 1.0F / 3, 1};
-        view.panel->AddLayer(layer);
-        return layer;
-      };
-      const auto below = make(Red, 0);
-      const auto failing = make(Green, 1.0F / 3);
-      const auto above = make(Blue, 2.0F / 3);
-      // The panel's display: its frames show the three thirds, with the middle one when asked.
-      const auto shows = [&](SizeU size, bool middle) {
-        const Frame frame = current->LatestFrame();
-        if (!frame.pixels) return false;
-        const Picture picture(*frame.pixels);
-        const auto at = [&](std::uint32_t sixths) {
-          return picture.At(static_cast<int>(size.width * sixths / 6), size.height / 2);
+    for (const auto& [operation, operationName, inPasses] : operations) {
+      for (const bool always : {false, true}) {
+        SCOPED_TRACE(name + ", " + operationName +
+                     (always ? " failing on every call" : " failing once"));
+        TestPanel view;
+        std::shared_ptr<ManualDisplay> current = view.display;
+        const auto make = [&](Color color, float left) {
+          auto layer = std::make_shared<RecordingLayer>(view.transit, color);
+          layer->part = {left, 0, 1.0F / 3, 1};
+          view.panel->AddLayer(layer);
+          return layer;
         };
-        return picture.Size() == size && at(1) == Red && at(3) == (middle ? Green : Transparent) &&
-               at(5) == Blue;
-      };
-      const auto drawsWithin = [&](SizeU size, bool middle) {
-        return WaitUntil([&] {
-          if (shows(size, middle)) return true;
-          below->dirty = true;  // So that the loop does not park with an old frame.
+        const auto below = make(Red, 0);
+        const auto failing = make(Green, 1.0F / 3);
+        const auto above = make(Blue, 2.0F / 3);
+        // The panel's display: its frames show the three thirds, with the middle one when asked.
+        const auto shows = [&](SizeU size, bool middle) {
+          const Frame frame = current->LatestFrame();
+          if (!frame.pixels) return false;
+          const Picture picture(*frame.pixels);
+          const auto at = [&](std::uint32_t sixths) {
+            return picture.At(static_cast<int>(size.width * sixths / 6), size.height / 2);
+          };
+          return picture.Size() == size && at(1) == Red &&
+                 at(3) == (middle ? Green : Transparent) && at(5) == Blue;
+        };
+        // One vertical blank, with something for the loop to draw so that it calls every layer;
+        // it ends when the loop waits again.
+        const auto blank = [&] {
+          below->dirty = true;
           current->Tick();
           view.display->Tick();  // A loop may still wait for the display that it has left.
-          return false;
-        });
-      };
-      if (name != "load") {
-        view.Load();
-        ASSERT_TRUE(drawsWithin({200, 100}, true));
-      }
+          (void)WaitUntil([&] { return current->IsParked() || view.display->IsParked(); });
+          view.panel->Dispatcher().ProcessEvents();
+        };
+        // Whether the frames show it within a few blanks.
+        const auto drawsWithin = [&](SizeU size, bool middle) {
+          int blanks = 0;
+          return WaitUntil([&] {
+                   if (shows(size, middle)) return true;
+                   blank();
+                   ++blanks;
+                   return false;
+                 }) &&
+                 blanks <= 4;
+        };
+        if (name != "load") {
+          view.Load();
+          ASSERT_TRUE(drawsWithin({200, 100}, true));
+        }
 
-      failing->failing = operation;
-      failing->failuresLeft = 1;
-      Case c{view, current, *above};
-      const bool hostCall = name == "video";
-      const bool fails = sweeps.find(operationName) != std::string::npos;
-      // Only the host's own call hears of a layer that the call leaves without its objects.
-      if (hostCall && operationName == "Create") {
-        EXPECT_RAISES(E_FAIL, event(c));
-      } else {
-        EXPECT_NO_THROW(event(c));
-      }
-      failing->failuresLeft = 0;  // It fails once at the most.
-      EXPECT_EQ(failing->failures, fails ? 1 : 0);
-      if (pixels.width == 0) {
-        EXPECT_FALSE(view.transit->GetResources()->IsReady());
-        EXPECT_FALSE(view.display->LatestFrame().pixels);
-        continue;
-      }
-      // A failed release leaves nothing behind: the create that follows it makes the layer anew.
-      const bool mendedAtOnce = operationName == "Release" && sweeps.ends_with("Create");
-      EXPECT_NO_THROW(EXPECT_TRUE(drawsWithin(pixels, !fails || mendedAtOnce)));
+        failing->failing = operation;
+        failing->failuresLeft = always ? std::numeric_limits<int>::max() : 1;
+        Case c{view, current, *above};
+        const bool calledByEvent = !inPasses && sweeps.find(operationName) != std::string::npos;
+        const bool called = calledByEvent || (inPasses && pixels.width != 0);
+        // Without the objects that its failed creation did not make, it cannot draw.
+        const bool lostObjects = operation == RecordingLayer::Create && calledByEvent;
+        // Only the host's own call hears of a layer that the call leaves without its objects.
+        if (name == "video" && lostObjects) {
+          EXPECT_RAISES(E_FAIL, event(c));
+        } else {
+          EXPECT_NO_THROW(event(c));
+        }
+        if (pixels.width == 0) {
+          EXPECT_EQ(failing->failures, called ? 1 : 0);
+          EXPECT_FALSE(view.transit->GetResources()->IsReady());
+          EXPECT_FALSE(view.display->LatestFrame().pixels);
+          continue;
+        }
 
-      // The next sweep makes the failed layer anew.
-      EXPECT_NO_THROW(current->LayoutSize({160, 80}));
-      const float scale = current->Scale();
-      EXPECT_NO_THROW(EXPECT_TRUE(drawsWithin(
-          {static_cast<std::uint32_t>(160 * scale), static_cast<std::uint32_t>(80 * scale)},
-          true)));
+        if (always && (inPasses || lostObjects)) {
+          // It stays out while it fails, however often it is tried again.
+          EXPECT_NO_THROW(EXPECT_TRUE(drawsWithin(pixels, false)));
+          const int before = failing->failures;
+          int blanks = 0;
+          EXPECT_NO_THROW(EXPECT_TRUE(WaitUntil([&] {
+            EXPECT_TRUE(shows(pixels, false));
+            if (failing->failures >= before + (inPasses ? 3 : 0) && blanks >= 8) return true;
+            blank();
+            ++blanks;
+            return false;
+          })));
+        } else if (!lostObjects) {
+          // Tried again by the passes, it is back at once.
+          EXPECT_NO_THROW(EXPECT_TRUE(drawsWithin(pixels, true)));
+        } else {
+          EXPECT_NO_THROW(EXPECT_TRUE(drawsWithin(pixels, false)));
+        }
+        if (always) {
+          EXPECT_GE(failing->failures, called ? 1 : 0);
+        } else {
+          EXPECT_EQ(failing->failures, called ? 1 : 0);
+        }
+
+        failing->failing = RecordingLayer::None;
+        if (always) {
+          // The host mends it with a setter, and no other event is needed.
+          failing->SetColor(Green);
+          EXPECT_NO_THROW(EXPECT_TRUE(drawsWithin(pixels, true)));
+        }
+        // The next sweep makes it anew, or keeps it.
+        EXPECT_NO_THROW(current->LayoutSize({160, 80}));
+        const float scale = current->Scale();
+        EXPECT_NO_THROW(EXPECT_TRUE(drawsWithin(
+            {static_cast<std::uint32_t>(160 * scale), static_cast<std::uint32_t>(80 * scale)},
+            true)));
+      }
     }
   }
 }

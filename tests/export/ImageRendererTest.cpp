@@ -187,6 +187,31 @@ TEST_F(ImageRenderer, ARenderMakesAFailedLayerAgain) {
   EXPECT_EQ(Picture::Of(*renderer).CountPixels(Red), 16);
 }
 
+// A layer that raises from a call of a render, every time, is left out of the picture. The first
+// render that meets the failure raises it and gives nothing; later ones give the others' picture,
+// and draw the layer again once it works.
+TEST_F(ImageRenderer, ALayerThatRaisesInARenderIsLeftOutAndRaisedOnce) {
+  layer->part = {0, 0.5F, 1, 0.5F};
+  for (const auto operation :
+       {RecordingLayer::Dirty, RecordingLayer::Prepare, RecordingLayer::Paint}) {
+    SCOPED_TRACE(operation);
+    renderer->ClearLayers();
+    AddBand(Blue, 16);
+    renderer->AddLayer(layer);
+    layer->failing = operation;
+    layer->failure = E_ACCESSDENIED;
+    layer->dirty = true;
+    EXPECT_RAISES(E_ACCESSDENIED, Picture::Of(*renderer));
+    for (int render = 0; render < 2; ++render) {
+      const Picture picture = Picture::Of(*renderer);
+      EXPECT_EQ(picture.CountPixels(Blue), 32 * 16);
+      EXPECT_EQ(picture.CountPixels(Transparent), 32 * 16);
+    }
+    layer->failing = RecordingLayer::None;
+    EXPECT_EQ(Picture::Of(*renderer).CountPixels(Green), 32 * 16);
+  }
+}
+
 TEST_F(ImageRenderer, CopiesRowsWithAnyStrideAndNeverPastTheBuffer) {
   AddBand(Blue, 1);
   const auto buffer = std::make_shared<IBuffer>(32 * 130);

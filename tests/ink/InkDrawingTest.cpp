@@ -224,6 +224,25 @@ TEST(InstantInk, WildStoredValuesAreKeptAndHideNoOtherStroke) {
   }
 }
 
+// A viewport that cannot be drawn is refused when the layer is made, and the panel, which never
+// gets the layer, goes on presenting.
+TEST(InkOnAPanel, AViewportThatCannotBeDrawnIsRefused) {
+  TestPanel view;
+  const auto below = std::make_shared<RecordingLayer>(view.transit, Red);
+  view.panel->AddLayer(below);
+  view.Load();
+  const auto ink = DataSet({.objects = {Line(Blue, {{400, 400}}, 200)}});
+  for (const Rect viewport : {Rect{0, 0, -200, 100}, Rect{0, 0, 200, -100}, Rect{NAN, 0, 200, 100},
+                              Rect{0, 0, 200, INFINITY}}) {
+    EXPECT_RAISES(E_INVALIDARG,
+                  DXInstantInkLayer::CreateInstance(view.transit, ink, viewport.X, viewport.Y,
+                                                    viewport.Width, viewport.Height));
+  }
+  below->color = Green;
+  below->dirty = true;
+  EXPECT_TRUE(view.RunUntil([&] { return view.Shown().CountPixels(Green) == 200 * 100; }));
+}
+
 // Ink that has no room on the target draws nothing, and keeps the other layers of its panel on the
 // screen. A fixed data set without a canvas is refused when the layer is made.
 TEST(InkOnAPanel, InkWithoutRoomHoldsBackNoOtherLayer) {

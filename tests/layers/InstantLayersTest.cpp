@@ -89,6 +89,31 @@ TEST(LayerOnAPanel, OneFailedCreationHoldsBackNothingAndTheNextResizeMends) {
   }
 }
 
+// A colour layer whose brush could not be made when it was added is shown as soon as the host sets
+// its colour, on a panel with no other event as on a renderer.
+TEST(LayerOnAPanel, ALayerThatItsSetterMendsIsShownAtOnce) {
+  const auto failedOnAdding = [](IDXLayerHolder& holder,
+                                 const std::shared_ptr<DXResourceTransit>& transit) {
+    auto layer = DXColorLayer::CreateInstance(transit, {2, 1});
+    const platform::testing::Fault fault(Call::CreateBrush, E_OUTOFMEMORY);
+    EXPECT_RAISES(E_OUTOFMEMORY, holder.AddLayer(layer));
+    return layer;
+  };
+  TestPanel view;
+  view.Load();
+  const auto layer = failedOnAdding(*view.panel, view.transit);
+  view.Step();
+  layer->Color(std::make_shared<SolidColorBrush>(Red));
+  view.Step();
+  view.Step();
+  EXPECT_EQ(view.Shown().CountPixels(Red), 200 * 100);
+
+  const auto renderer = DXImageRenderer::CreateInstance(20, 10);
+  const auto offscreen = failedOnAdding(*renderer, renderer->GetResourceTransit());
+  offscreen->Color(std::make_shared<SolidColorBrush>(Red));
+  EXPECT_EQ(Picture::Of(*renderer).CountPixels(Red), 20 * 10);
+}
+
 // A side below 0 could never be fitted into a target: it is refused when it is given, so that no
 // pass of a holder meets it. A side of 0 is a layer that draws nothing.
 TEST(LayerSizes, ANegativeSideIsRefusedWhenTheLayerIsMade) {
@@ -214,13 +239,17 @@ TEST(InstantImageLayer, NeedsItsBitmapButNotItsBackground) {
   EXPECT_RAISES(E_INVALIDARG, DXInstantImageLayer::CreateInstance(transit, nullptr, {}, {}));
   const auto layer =
       DXInstantImageLayer::CreateInstance(transit, Columns(4, 1), White, {0, 0, 4, 1});
-  for (const Call call : {Call::CreateBitmap, Call::CreateBrush}) {
+  // The columns without the white background behind their transparent one.
+  const std::pair<Call, Rect> faults[] = {{Call::CreateBitmap, {}},
+                                          {Call::CreateBrush, {0, 0, 3, 1}}};
+  for (const auto& [call, drawn] : faults) {
     renderer->ClearLayers();
     {
       const platform::testing::Fault fault(call, E_OUTOFMEMORY, 2);
       EXPECT_RAISES(E_OUTOFMEMORY, renderer->AddLayer(layer));
-      // It draws nothing, keeps the renderer from nothing, and is not reported again,
-      EXPECT_EQ(Picture::Of(*renderer).BoundsOfContent(), Rect{});
+      // Tried again, it draws what it could make, keeps the renderer from nothing, and is not
+      // reported again,
+      EXPECT_EQ(Picture::Of(*renderer).BoundsOfContent(), drawn);
     }
     // until a render makes it again.
     EXPECT_EQ(Picture::Of(*renderer).BoundsOfContent(), (Rect{0, 0, 4, 1}));

@@ -4,6 +4,7 @@
 
 #include "support/TestPanel.h"
 #include "vemra/export/DXImageRenderer.h"
+#include "vemra/layers/DXColorLayer.h"
 #include "vemra/layers/DXInstantColorLayer.h"
 #include "vemra/platform/base/Globalization.h"
 
@@ -110,6 +111,38 @@ TEST(PathLayer, RaisesBadMarkupFromEveryUpdateUnlessNothingWouldShow) {
   EXPECT_TRUE(invisible->Update({}));
   EXPECT_RAISES(E_INVALIDARG, DXInstantPathLayer::CreateInstance(renderer->GetResourceTransit(),
                                                                  L"", nullptr, Red, Red, 1, {}));
+}
+
+// Markup that cannot be read raises from every update, and the panel goes on showing the changes of
+// the layer below it.
+TEST(PathLayer, BadMarkupOnAPanelHoldsBackNoOtherLayer) {
+  TestPanel view;
+  const auto colour = DXColorLayer::CreateInstance(view.transit, {2, 1});
+  view.panel->AddLayer(colour);
+  view.panel->AddLayer(Shape{.markup = L"M 0 0 L 10"}.On(view.transit));
+  view.Load();
+  for (const Color shown : {Red, Green, Blue}) {
+    colour->Color(std::make_shared<SolidColorBrush>(shown));
+    EXPECT_TRUE(view.RunUntil(
+        [&] { return view.ShowsAFrame() && view.Shown().CountPixels(shown) == 200 * 100; }));
+  }
+  EXPECT_TRUE(view.panel->IsFirstFrameRendered());
+}
+
+// A box with a side below 0, or a padding that takes more than the whole box, is refused when it
+// is given. A padding that takes part of it is taken.
+TEST(PathLayer, ABoxWithoutRoomIsRefused) {
+  EXPECT_RAISES(E_INVALIDARG, DXPathLayout::CreateInstance({-300, 100}, NAN, NAN));
+  EXPECT_RAISES(E_INVALIDARG, DXPathLayout::CreateInstance({100, -1}, NAN, NAN));
+  EXPECT_RAISES(E_INVALIDARG, DXPathLayout::CreateInstance({100, 100}, -40, NAN));
+  TestPanel view;
+  for (const Thickness padding :
+       {Thickness{-300, 0, 0, 0}, Thickness{0, 0, 0, -101}, Thickness{-50, 0, -51, 0}}) {
+    EXPECT_RAISES(E_INVALIDARG, (Shape{.padding = padding}.On(view.transit)));
+  }
+  view.panel->AddLayer(Shape{.padding = {-50, 0, 0, 0}}.On(view.transit));
+  view.Load();
+  EXPECT_GT(view.Shown().CountPixels(Red), 0);
 }
 
 TEST(PathLayer, FollowsThePanelsViewAlsoOnANewDevice) {

@@ -419,12 +419,12 @@ TEST_F(VideoLayerTest, ALayerWithoutRoomForAPictureKeepsNoSizeFromThePanel) {
   EXPECT_NO_THROW(display->LayoutSize({100, 50}));
   EXPECT_TRUE(shows(display, {100, 50}, Green));
 
-  // A layer that raises from Update ends the loop; the next size starts it again.
+  // A layer that raises from Update once is left out of that pass only; the next size shows it.
   below->failing = RecordingLayer::Prepare;
   below->failuresLeft = 1;
   below->dirty = true;
   display->Tick();
-  ASSERT_TRUE(WaitUntil([&] { return below->failures == 1 && panel.use_count() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return below->failures == 1; }));
   EXPECT_NO_THROW(display->LayoutSize({120, 60}));
   EXPECT_TRUE(shows(display, {120, 60}, Blue));
 

@@ -39,6 +39,11 @@ void ManualDisplay::WaitUntilParked() {
   }
 }
 
+bool ManualDisplay::IsParked() const {
+  const std::lock_guard guard(mutex);
+  return parked;
+}
+
 void ManualDisplay::HoldPresents(bool hold) {
   const std::lock_guard guard(mutex);
   holdPresents = hold;

@@ -24,6 +24,8 @@ class ManualDisplay final : public HeadlessDisplay {
   void Tick();
   /// Raises when no loop parks before the deadline.
   void WaitUntilParked();
+  /// Whether a loop waits for the next blank.
+  bool IsParked() const;
   /// Makes presents wait for a blank too, as they do on a real display.
   void HoldPresents(bool hold);
   /// Refreshes by the clock from now on.

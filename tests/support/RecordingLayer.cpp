@@ -18,12 +18,31 @@ RecordingLayer::RecordingLayer(const std::shared_ptr<DXResourceTransit>& transit
 
 void RecordingLayer::ReleaseDeviceResources() {
   Record(Release, "Release");
+  const std::lock_guard guard(mutex);
   brush.reset();
 }
 
 void RecordingLayer::CreateDeviceResources() {
   Record(Create, "Create");
-  brush = resources->IsReady() ? resources->GetDeviceContext().CreateSolidColorBrush({}) : nullptr;
+  MakeBrush();
+}
+
+void RecordingLayer::MakeBrush() {
+  auto made =
+      resources->IsReady() ? resources->GetDeviceContext().CreateSolidColorBrush({}) : nullptr;
+  const std::lock_guard guard(mutex);
+  brush = std::move(made);
+}
+
+std::shared_ptr<ID2D1SolidColorBrush> RecordingLayer::Brush() const {
+  const std::lock_guard guard(mutex);
+  return brush;
+}
+
+void RecordingLayer::SetColor(Color value) {
+  color = value;
+  MakeBrush();
+  dirty = true;
 }
 
 void RecordingLayer::EnsureDeviceResources() {
@@ -47,6 +66,7 @@ void RecordingLayer::Draw() {
   Record(Paint, "Draw");
   dirty = false;
   ID2D1DeviceContext& context = resources->GetDeviceContext();
+  const auto brush = NotNull(Brush(), "brush");
   brush->SetColor(ColorToColorF(color));
   context.SetTransform(LastParams().Matrix());
   const auto width = static_cast<float>(resources->GetWidth());

@@ -40,6 +40,10 @@ class RecordingLayer final : public IDXLayer {
 
   DXDrawParams LastParams() const;
 
+  /// What a layer's own setter does, on the host's thread: it takes the colour, makes its brush
+  /// again when the resources are ready, and asks for a redraw. It never fails.
+  void SetColor(Color value);
+
   std::atomic<Color> color;
   std::atomic<bool> dirty{false};  ///< Cleared by Draw.
   std::atomic<bool> alwaysDirty{false};
@@ -54,12 +58,14 @@ class RecordingLayer final : public IDXLayer {
 
  private:
   void Record(Operation operation, const char* call);
+  std::shared_ptr<ID2D1SolidColorBrush> Brush() const;
+  void MakeBrush();
 
   const std::shared_ptr<IDXResources> resources;
   const std::string name;
   const std::shared_ptr<CallLog> log;
+  mutable std::mutex mutex;  // For what the setter shares with the holder's threads.
   std::shared_ptr<ID2D1SolidColorBrush> brush;
-  mutable std::mutex mutex;
   DXDrawParams lastParams;
 };
 

@@ -435,7 +435,7 @@ TEST(TextLayerOnAPanel, ValuesThatCannotBeUsedStopNothingElse) {
   constexpr int everyPixel = 400 * 200;
 
   EXPECT_RAISES(E_INVALIDARG, view.panel->AddLayer(InstantLayer(view.transit, {.fontSize = 0})));
-  view.panel->AddLayer(InstantLayer(view.transit, {.padding = {NAN, 0, 0, 0}}));
+  EXPECT_RAISES(E_INVALIDARG, InstantLayer(view.transit, {.padding = {NAN, 0, 0, 0}}));
   const int red = shown(Red);
   EXPECT_TRUE(red > 0 && red < everyPixel) << "red under the text: " << red;
   // Each pass shows another colour, so that a frame left over from before cannot pass.

@@ -21,11 +21,12 @@ namespace VemraDX {
 /// away ends it for good; until then the running panel keeps itself alive.
 ///
 /// Use it on the thread that made it, which must run its dispatcher. A failure to make the device
-/// comes out of the call that caused it, such as a resize. A layer whose objects cannot be made
-/// draws nothing and is made anew at the next resize or new device; only the host's own calls
-/// (the layer table, VideoSupporting) raise its failure, never the display's events, and the panel
-/// draws the others. Locks are taken in the order `renderLock`, `frameLock`, then one of a manager
-/// or a layer.
+/// comes out of the call that caused it, such as a resize. A layer whose operations raise, in its
+/// device work or in a pass, draws nothing while the panel draws the others; it is tried again
+/// when it turns dirty, now and then while it keeps failing, and made anew at the next resize or
+/// new device. Only the host's own calls (the layer table, VideoSupporting) raise its failure,
+/// never the display's events or the passes. Locks are taken in the order `renderLock`,
+/// `frameLock`, then one of a manager or a layer.
 class DXVSyncPanel final : public SwapChainPanel, public IDXLayerHolder, public IDXPanel {
  public:
   static constexpr std::wstring_view RuntimeClassName = L"VemraDX.DXVSyncPanel";

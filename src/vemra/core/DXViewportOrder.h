@@ -12,7 +12,7 @@ class DXViewportOrder final : public Object, public IDXViewportOrder {
   static std::shared_ptr<DXViewportOrder> CreateInstance(Size size) {
     return std::make_shared<DXViewportOrder>(Key{}, size);
   }
-  DXViewportOrder(Key, Size size) : size(NoNegativeSide(size, "A viewport order's size")) {}
+  DXViewportOrder(Key, Size size) : size(ValidExtent(size, "A viewport order's size")) {}
 
   Size GetSize() const override { return size; }
 

@@ -4,39 +4,72 @@
 #include <functional>
 
 namespace VemraDX {
+namespace {
+
+// The passes between two tries of a layer that keeps failing: about four seconds at 60 Hz. A try
+// that gets as far as drawing costs a whole frame, so an idle panel can afford few of them.
+constexpr int RetryInterval = 256;
+
+}  // namespace
 
 std::int32_t LayerTable::IndexOf(const Guid& id) const {
   const auto found = std::ranges::find(layerOrder, id);
   return found == layerOrder.end() ? -1 : static_cast<std::int32_t>(found - layerOrder.begin());
 }
 
-bool LayerTable::Attempt(Entry& entry, void (IDXLayer::*operation)()) {
+void LayerTable::Fail(const Guid& id, Entry& entry, Stage stage) {
+  // A layer that drops out changes the picture; one that fails again does not.
+  if (!entry.failure) {
+    redraw = true;
+    entry.passesToRetry = 1;  // A passing failure costs it a pass.
+  } else {
+    WaitLonger(entry);
+  }
+  entry.failure = std::current_exception();
+  entry.failedIn = stage;
+  entry.retrying = false;
+  if (std::ranges::find(newlyFailed, id) == newlyFailed.end()) newlyFailed.push_back(id);
+}
+
+void LayerTable::WaitLonger(Entry& entry) {
+  entry.passesToRetry = RetryInterval;
+  entry.retrying = false;
+}
+
+void LayerTable::Succeeded(Entry& entry, Stage stage) {
+  if (entry.heard == stage) entry.heard = Stage::None;
+}
+
+bool LayerTable::Attempt(const Guid& id, Entry& entry, void (IDXLayer::*operation)()) {
   try {
     std::invoke(operation, *entry.layer);
-    // A mended layer is drawn again. A release makes nothing, so it does not show that the cause
-    // of what the host heard of has gone.
-    if (std::exchange(entry.failure, nullptr)) redraw = true;
-    if (operation != &IDXLayer::ReleaseDeviceResources) entry.reported = false;
-    return false;
   } catch (...) {
-    entry.failure = std::current_exception();
+    Fail(id, entry, Stage::Device);
+    entry.needsRemake = true;
     return true;
   }
+  // A mended layer is drawn again. A release makes nothing, so it does not show that the cause
+  // of what the host heard of has gone.
+  if (std::exchange(entry.failure, nullptr)) redraw = true;
+  if (operation != &IDXLayer::ReleaseDeviceResources) {
+    entry.needsRemake = false;
+    Succeeded(entry, Stage::Device);
+  }
+  return false;
 }
 
 void LayerTable::Raise(Entry& entry) {
-  entry.reported = true;
+  entry.heard = entry.failedIn;
   std::rethrow_exception(entry.failure);
 }
 
 Guid LayerTable::Add(std::shared_ptr<IDXLayer> layer) {
   const Guid id = NewGuid();
-  Entry& added =
-      layers.emplace(id, Entry{NotNull(std::move(layer), "layer"), nullptr}).first->second;
+  Entry& added = layers.emplace(id, Entry{NotNull(std::move(layer), "layer")}).first->second;
   layerOrder.push_back(id);
   ++count;
   redraw = true;
-  if (Attempt(added, &IDXLayer::CreateDeviceResources)) Raise(added);
+  if (Attempt(id, added, &IDXLayer::CreateDeviceResources)) Raise(added);
   return id;
 }
 
@@ -46,10 +79,9 @@ std::shared_ptr<IDXLayer> LayerTable::Replace(const Guid& id, std::shared_ptr<ID
   if (found == layers.end()) throw Exception(E_INVALIDARG, "There is no layer with this Guid");
   Entry& entry = found->second;
   redraw = true;
-  if (Attempt(entry, &IDXLayer::ReleaseDeviceResources)) Raise(entry);
-  auto old = std::exchange(entry.layer, std::move(layer));
-  entry.reported = false;
-  if (Attempt(entry, &IDXLayer::CreateDeviceResources)) Raise(entry);
+  if (Attempt(id, entry, &IDXLayer::ReleaseDeviceResources)) Raise(entry);
+  auto old = std::exchange(entry, Entry{std::move(layer)}).layer;
+  if (Attempt(id, entry, &IDXLayer::CreateDeviceResources)) Raise(entry);
   return old;
 }
 
@@ -57,11 +89,10 @@ std::shared_ptr<IDXLayer> LayerTable::Remove(const Guid& id) {
   auto removed = layers.extract(id);
   if (!removed) return nullptr;
   std::erase(layerOrder, removed.key());
-  std::erase(newlyFailed, removed.key());
   --count;
   redraw = true;
   Entry& entry = removed.mapped();
-  if (Attempt(entry, &IDXLayer::ReleaseDeviceResources)) std::rethrow_exception(entry.failure);
+  if (Attempt(id, entry, &IDXLayer::ReleaseDeviceResources)) std::rethrow_exception(entry.failure);
   return entry.layer;
 }
 
@@ -69,12 +100,11 @@ void LayerTable::Clear() {
   redraw = true;
   const std::vector<Guid> order = std::exchange(layerOrder, {});
   auto removed = std::exchange(layers, {});
-  newlyFailed.clear();
   count = 0;
   std::exception_ptr firstFailure;
   for (const Guid& id : order) {
     Entry& entry = removed.at(id);
-    if (Attempt(entry, &IDXLayer::ReleaseDeviceResources) && !firstFailure) {
+    if (Attempt(id, entry, &IDXLayer::ReleaseDeviceResources) && !firstFailure) {
       firstFailure = entry.failure;
     }
   }
@@ -84,12 +114,9 @@ void LayerTable::Clear() {
 void LayerTable::Sweep(void (IDXLayer::*operation)(), bool remakeFailed) {
   for (const Guid& id : layerOrder) {
     Entry& entry = layers.at(id);
-    const auto attempted =
-        remakeFailed && entry.failure ? &IDXLayer::CreateDeviceResources : operation;
-    if (attempted == nullptr) continue;
-    if (Attempt(entry, attempted) && std::ranges::find(newlyFailed, id) == newlyFailed.end()) {
-      newlyFailed.push_back(id);
-    }
+    const bool remake = remakeFailed && (entry.failure || entry.needsRemake);
+    const auto attempted = remake ? &IDXLayer::CreateDeviceResources : operation;
+    if (attempted != nullptr) (void)Attempt(id, entry, attempted);
   }
 }
 
@@ -112,40 +139,113 @@ void LayerTable::RemakeFailed() {
 std::exception_ptr LayerTable::TakeNewFailure() {
   const std::vector<Guid> noted = std::exchange(newlyFailed, {});
   for (const Guid& id : noted) {
-    // A layer that a later sweep of the same work mended has nothing to report.
+    // A layer that a later call of the same work mended has nothing to report.
     const auto found = layers.find(id);
-    if (found == layers.end() || !found->second.failure || found->second.reported) continue;
-    found->second.reported = true;
-    return found->second.failure;
+    if (found == layers.end()) continue;
+    Entry& entry = found->second;
+    if (!entry.failure || entry.heard == entry.failedIn) continue;
+    entry.heard = entry.failedIn;
+    return entry.failure;
   }
   return nullptr;
 }
 
-// A failed layer still sees the time, but draws nothing, so its changes cannot be seen.
-bool LayerTable::IsAnyDirty(double seconds) const {
-  bool dirty = false;
+bool LayerTable::IsAnyDirty(double seconds) {
+  bool anyDirty = false;
   for (const Guid& id : layerOrder) {
-    const Entry& entry = layers.at(id);
-    dirty |= entry.layer->IsDirty(seconds) && !entry.failure;
+    Entry& entry = layers.at(id);
+    entry.retrying = false;
+    bool dirty = false;
+    try {
+      dirty = entry.layer->IsDirty(seconds);
+    } catch (...) {
+      Fail(id, entry, Stage::Dirty);
+      continue;
+    }
+    Succeeded(entry, Stage::Dirty);
+    // A failed layer that turns dirty has changed, perhaps through its own setter: it is worth a
+    // try at once. Its being dirty alone is not, or one that stays dirty would be tried in every
+    // pass.
+    const bool turnedDirty = dirty && !entry.wasDirty;
+    entry.wasDirty = dirty;
+    if (!entry.failure) {
+      anyDirty |= dirty;
+      continue;
+    }
+    // It waits on while a layer that is not ready keeps the passes from reaching it.
+    if (entry.passesToRetry > 0) --entry.passesToRetry;
+    entry.retrying = turnedDirty || entry.passesToRetry == 0;
   }
-  return dirty;
+  return anyDirty;
 }
 
-bool LayerTable::Update(DXDrawParams params) const {
-  return std::ranges::all_of(layerOrder, [&](const Guid& id) {
-    const Entry& entry = layers.at(id);
-    return entry.failure || entry.layer->Update(params);
-  });
+bool LayerTable::HasRetries() const {
+  return std::ranges::any_of(layers, [](const auto& item) { return item.second.retrying; });
 }
 
-HRESULT LayerTable::Draw(ID2D1DeviceContext& context) const {
-  DrawScope drawing(context);
-  context.Clear();
+LayerTable::Readiness LayerTable::Update(DXDrawParams params) {
+  bool changed = false;
   for (const Guid& id : layerOrder) {
-    const Entry& entry = layers.at(id);
-    if (!entry.failure) entry.layer->Draw();
+    Entry& entry = layers.at(id);
+    if (entry.failure && !entry.retrying) continue;
+    bool ready = false;
+    try {
+      ready = entry.layer->Update(params);
+    } catch (...) {
+      changed |= !entry.failure;
+      Fail(id, entry, Stage::Update);
+      continue;
+    }
+    Succeeded(entry, Stage::Update);
+    if (entry.failure) {
+      // A layer that is tried again holds back no pass: until it is ready, it stays out.
+      if (ready) {
+        changed = true;
+      } else {
+        WaitLonger(entry);
+      }
+    } else if (!ready) {
+      // So that what has dropped out is shown to have gone once the layer is ready.
+      if (changed) redraw = true;
+      return Readiness::NotReady;
+    }
   }
-  return drawing.End();
+  return changed ? Readiness::Changed : Readiness::Ready;
+}
+
+bool LayerTable::CallDraw(const Guid& id, Entry& entry) {
+  try {
+    entry.layer->Draw();
+  } catch (...) {
+    Fail(id, entry, Stage::Draw);
+    return false;
+  }
+  Succeeded(entry, Stage::Draw);
+  if (std::exchange(entry.failure, nullptr)) entry.retrying = false;
+  return true;
+}
+
+bool LayerTable::DrawEach() {
+  for (const Guid& id : layerOrder) {
+    Entry& entry = layers.at(id);
+    if (entry.failure && !entry.retrying) continue;
+    if (!CallDraw(id, entry)) return false;
+  }
+  return true;
+}
+
+HRESULT LayerTable::Draw(ID2D1DeviceContext& context) {
+  // Each new start leaves out one more layer, so this ends.
+  for (;;) {
+    DrawScope drawing(context);
+    context.Clear();
+    const bool whole = DrawEach();
+    const HRESULT result = drawing.End();
+    if (whole) return result;
+    // The failed layer may have left the drawing in any state; the next start shows whether the
+    // target itself is at fault.
+    Handled(result);
+  }
 }
 
 }  // namespace VemraDX

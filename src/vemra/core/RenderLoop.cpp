@@ -49,16 +49,21 @@ bool DXVSyncPanel::RenderLoop::RunPass() {
   const bool viewChanged = panel->drawParamsManager.ComputeDrawParams(
       panel->viewTransformManager.GetTransformState(), resources.GetWidth(), resources.GetHeight(),
       params);
-  const bool layerChanged = panel->layers.IsAnyDirty(clock->Time());
-  if (firstFrameSignalled && !panel->forceRedraw && !viewChanged && !layerChanged) return false;
+  LayerTable& layers = panel->layers;
+  const bool layerChanged = layers.IsAnyDirty(clock->Time());
+  // A layer that failed is tried again now and then; that alone draws only when it is back.
+  const bool due = !firstFrameSignalled || panel->forceRedraw || viewChanged || layerChanged;
+  if (!due && !layers.HasRetries()) return false;
 
   panel->forceRedraw = false;
-  if (!panel->layers.Update(params)) {
+  const LayerTable::Readiness readiness = layers.Update(params);
+  if (readiness == LayerTable::Readiness::NotReady) {
     // A layer that draws into bitmaps of its own meets a lost device first, and would keep every
     // pass from getting far enough to notice.
     if (Failed(resources.DeviceResources().Device()->GetDeviceRemovedReason())) RequestNewTarget();
     return false;
   }
+  if (!due && readiness != LayerTable::Readiness::Changed) return false;
   if (!DrawAndPresent()) return false;
   CountPresent();
   return true;

@@ -10,7 +10,8 @@ class DXVSyncPanel::RenderLoop {
  public:
   RenderLoop(std::shared_ptr<DXVSyncPanel> panel, CancellationToken token);
 
-  /// A failure of a layer's IsDirty or Update, or of the device other than its loss, ends the run.
+  /// A failure of the device other than its loss ends the run. A layer's failure stays with the
+  /// layer, which the table leaves out.
   void Run();
 
  private:

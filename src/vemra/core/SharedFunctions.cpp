@@ -49,16 +49,38 @@ Rect FitRect(double width, double height, double targetWidth, double targetHeigh
   return fit;
 }
 
-Size NoNegativeSide(Size size, std::string_view what) {
-  if (size.Width < 0 || size.Height < 0) {
-    throw Exception(E_INVALIDARG, std::string(what) + " cannot have a negative width or height");
+namespace {
+
+void RefuseUndrawable(bool drawable, std::string_view what) {
+  if (!drawable) {
+    throw Exception(E_INVALIDARG,
+                    std::string(what) + " has to be finite, and its sides cannot be negative");
   }
+}
+
+bool IsSide(double side) {
+  return std::isfinite(side) && side >= 0;
+}
+
+}  // namespace
+
+Size ValidExtent(Size size, std::string_view what) {
+  RefuseUndrawable(IsSide(size.Width) && IsSide(size.Height), what);
   return size;
 }
 
-Rect NoNegativeSide(Rect rect, std::string_view what) {
-  (void)NoNegativeSide(Size{rect.Width, rect.Height}, what);
+Rect ValidExtent(Rect rect, std::string_view what) {
+  RefuseUndrawable(
+      std::isfinite(rect.X) && std::isfinite(rect.Y) && IsSide(rect.Width) && IsSide(rect.Height),
+      what);
   return rect;
+}
+
+Thickness ValidPadding(Thickness padding, std::string_view what) {
+  RefuseUndrawable(std::isfinite(padding.Left) && std::isfinite(padding.Top) &&
+                       std::isfinite(padding.Right) && std::isfinite(padding.Bottom),
+                   what);
+  return padding;
 }
 
 SizeU FitSize(std::uint32_t width, std::uint32_t height, std::uint32_t max) {

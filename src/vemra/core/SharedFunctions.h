@@ -7,6 +7,7 @@
 
 #include "vemra/core/Platform.h"
 #include "vemra/platform/graphics/D2DTypes.h"
+#include "vemra/platform/ui/Thickness.h"
 
 // Small functions that the whole component shares. They hold no state and work on any thread.
 namespace VemraDX {
@@ -18,10 +19,14 @@ inline constexpr double Epsilon = 1e-10;
 /// invalid-argument.
 Rect FitRect(double width, double height, double targetWidth, double targetHeight);
 
-/// Passes a host's size or rectangle through, or raises invalid-argument when one of its sides is
-/// negative: it could never be fitted into a target, and every pass would fail on it.
-Size NoNegativeSide(Size size, std::string_view what);
-Rect NoNegativeSide(Rect rect, std::string_view what);
+/// Passes a host's size or rectangle through, or raises invalid-argument when it cannot be drawn:
+/// when a side is negative or a value is not finite, it could never be fitted into a target. A
+/// side of 0 passes; such a layer draws nothing.
+Size ValidExtent(Size size, std::string_view what);
+Rect ValidExtent(Rect rect, std::string_view what);
+/// The same for a padding, each of whose sides has to be finite. Whether it leaves room is for the
+/// layer that uses it to say.
+Thickness ValidPadding(Thickness padding, std::string_view what);
 
 /// A pixel size scaled so that its longer side is `max`. A thin side is never rounded away.
 SizeU FitSize(std::uint32_t width, std::uint32_t height, std::uint32_t max);

@@ -55,17 +55,24 @@ std::shared_ptr<DXResourceTransit> DXImageRenderer::GetResourceTransit() const {
 std::shared_ptr<const IWICBitmap> DXImageRenderer::Render(double seconds) {
   // Before any layer hears of it: a layer that goes by the time would take it as its clock.
   (void)ValidSeconds(seconds);
-  // A layer that could not be made is tried again, so that a passing failure costs it one picture
-  // at most. One that fails where the host has not yet heard of it is raised.
-  layers.SweepForHost([this] { layers.RemakeFailed(); });
   auto bitmap = resources->Bitmap();
-  if (layers.IsAnyDirty(seconds) || needsRedraw) {
-    if (!layers.Update({})) throw Exception(E_FAIL, "A layer is not ready to be rendered");
+  // A failed layer is made anew, so that a passing failure costs it one picture at most. A layer
+  // that fails is left out of the picture, which the others make whole; the host hears of the
+  // failure once.
+  layers.SweepForHost([&] {
+    layers.RemakeFailed();
+    const bool dirty = layers.IsAnyDirty(seconds);
+    if (!dirty && !needsRedraw && !layers.HasRetries()) return;
+    const LayerTable::Readiness readiness = layers.Update({});
+    if (readiness == LayerTable::Readiness::NotReady) {
+      throw Exception(E_FAIL, "A layer is not ready to be rendered");
+    }
+    if (!dirty && !needsRedraw && readiness != LayerTable::Readiness::Changed) return;
     // Layers that were drawn before a failure are clean, though the picture is not whole.
     needsRedraw = true;
     ThrowIfFailed(layers.Draw(resources->GetDeviceContext()), "Cannot draw the layers");
     needsRedraw = false;
-  }
+  });
   return bitmap;
 }
 

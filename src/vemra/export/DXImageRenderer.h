@@ -14,7 +14,10 @@ namespace VemraDX {
 /// Draws a stack of layers into memory, on demand, to save it as an image or to copy its pixels.
 ///
 /// One thread at a time; an asynchronous action counts until it has ended. Every layer has to be
-/// ready: otherwise saving and copying raise E_FAIL and write nothing.
+/// ready: otherwise saving and copying raise E_FAIL and write nothing. A layer whose operations
+/// raise is left out of the picture; the first render that meets its failure raises it and writes
+/// nothing, and later ones, which make the layer anew first, draw the others without it until it
+/// works again.
 class DXImageRenderer final : public Object, public IDXLayerHolder {
  public:
   static constexpr std::wstring_view RuntimeClassName = L"VemraDX.DXImageRenderer";

@@ -12,7 +12,7 @@ std::shared_ptr<DXInstantInkLayer> DXInstantInkLayer::CreateInstance(
 
 DXInstantInkLayer::DXInstantInkLayer(Key, const std::shared_ptr<DXResourceTransit>& transit,
                                      const IInkObjectDataSet& dataSet, Rect viewport)
-    : resources(ResourcesOf(transit)), viewport(viewport) {
+    : resources(ResourcesOf(transit)), viewport(ValidExtent(viewport, "An ink layer's viewport")) {
   if (dataSet.CanvasSize().Width < 0) {
     throw Exception(E_INVALIDARG, "An ink data set without a canvas cannot be shown");
   }

@@ -15,7 +15,8 @@ class DXInstantInkLayer final : public Object, public IDXLayer {
  public:
   static constexpr std::wstring_view RuntimeClassName = L"VemraDX.DXInstantInkLayer";
 
-  /// The rectangle is the region of the canvas that is fitted into the target.
+  /// The rectangle is the region of the canvas that is fitted into the target. One that cannot be
+  /// drawn (a side below 0, a value that is not finite) raises invalid-argument.
   static std::shared_ptr<DXInstantInkLayer> CreateInstance(
       const std::shared_ptr<DXResourceTransit>& transit,
       const std::shared_ptr<IInkObjectDataSet>& dataSet, float x, float y, float width,

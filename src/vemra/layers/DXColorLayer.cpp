@@ -8,7 +8,7 @@ std::shared_ptr<DXColorLayer> DXColorLayer::CreateInstance(
 }
 
 DXColorLayer::DXColorLayer(Key, const std::shared_ptr<DXResourceTransit>& transit, Size size)
-    : TimedStillLayer(transit), baseSize(NoNegativeSide(size, "A colour layer's size")) {}
+    : TimedStillLayer(transit), baseSize(ValidExtent(size, "A colour layer's size")) {}
 
 const DependencyProperty<std::shared_ptr<SolidColorBrush>>& DXColorLayer::ColorProperty() {
   static const auto& property =

@@ -10,9 +10,9 @@ std::shared_ptr<DXInstantColorLayer> DXInstantColorLayer::CreateInstance(
 DXInstantColorLayer::DXInstantColorLayer(Key, const std::shared_ptr<DXResourceTransit>& transit,
                                          Color color, Size size, Rect viewport)
     : DeviceObjectLayer(transit),
-      size(NoNegativeSide(size, "A colour layer's size")),
+      size(ValidExtent(size, "A colour layer's size")),
       color(color),
-      viewport(NoNegativeSide(viewport, "A colour layer's viewport")) {}
+      viewport(ValidExtent(viewport, "A colour layer's viewport")) {}
 
 void DXInstantColorLayer::BuildDeviceObjects() {
   brush = resources->GetDeviceContext().CreateSolidColorBrush(ColorToColorF(color));

@@ -14,7 +14,7 @@ DXInstantImageLayer::DXInstantImageLayer(Key, const std::shared_ptr<DXResourceTr
                                          Rect sourceRect)
     : DeviceObjectLayer(transit),
       image(std::move(source), background),
-      sourceRect(NoNegativeSide(sourceRect, "An image layer's part of its image")) {}
+      sourceRect(ValidExtent(sourceRect, "An image layer's part of its image")) {}
 
 void DXInstantImageLayer::DrawContent(ID2D1DeviceContext& context) {
   context.SetTransform(drawParams.Matrix());

@@ -58,8 +58,14 @@ DXInstantPathLayer::DXInstantPathLayer(Key, const std::shared_ptr<DXResourceTran
       fillColor(fill),
       strokeColor(stroke),
       strokeWidth(strokeWidth),
-      padding(padding),
-      layout(NotNull(std::move(layout), "path layout")) {}
+      padding(ValidPadding(padding, "A path layer's padding")),
+      layout(NotNull(std::move(layout), "path layout")) {
+  // The padding may take from the box, but not more than all of it.
+  const Size box = this->layout->BoxSize();
+  (void)ValidExtent(
+      Size{this->padding.Horizontal() + box.Width, this->padding.Vertical() + box.Height},
+      "A path layer's box with its padding");
+}
 
 bool DXInstantPathLayer::HasContent() const {
   return !markup.empty() && (fillColor.A != 0 || (strokeColor.A != 0 && strokeWidth > 0));

@@ -17,7 +17,8 @@ class DXInstantPathLayer final : public Object, public DeviceObjectLayer {
  public:
   static constexpr std::wstring_view RuntimeClassName = L"VemraDX.DXInstantPathLayer";
 
-  /// The outline is scaled along with the shape. A null layout raises invalid-argument.
+  /// The outline is scaled along with the shape. A null layout raises invalid-argument, and so
+  /// does a padding that is not finite or takes more than the whole box.
   static std::shared_ptr<DXInstantPathLayer> CreateInstance(
       const std::shared_ptr<DXResourceTransit>& transit, std::wstring pathMarkup,
       std::shared_ptr<DXPathLayout> layout, Color fill, Color stroke, float strokeWidth,

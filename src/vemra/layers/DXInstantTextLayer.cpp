@@ -17,13 +17,13 @@ DXInstantTextLayer::DXInstantTextLayer(Key, const std::shared_ptr<DXResourceTran
                                        Thickness padding, Rect viewport, Color foreground,
                                        Color background)
     : DeviceObjectLayer(transit),
-      size(NoNegativeSide(size, "A text layer's size")),
+      size(ValidExtent(size, "A text layer's size")),
       style(std::move(style)),
       text(std::move(text)),
-      padding(padding),
+      padding(ValidPadding(padding, "A text layer's padding")),
       foreground(foreground),
       background(background),
-      viewport(NoNegativeSide(viewport, "A text layer's viewport")) {}
+      viewport(ValidExtent(viewport, "A text layer's viewport")) {}
 
 std::wstring DXInstantTextLayer::Text() const {
   const std::lock_guard guard(lock);

@@ -18,7 +18,7 @@ std::shared_ptr<DXTextLayer> DXTextLayer::CreateInstance(
 
 DXTextLayer::DXTextLayer(Key, const std::shared_ptr<DXResourceTransit>& transit, Size baseSize)
     : resources(ResourcesOf(transit)),
-      baseSize(NoNegativeSide(baseSize, "A text layer's base size")),
+      baseSize(ValidExtent(baseSize, "A text layer's base size")),
       style{DefaultFontFamily, DefaultFontSize} {}
 
 std::shared_ptr<IDXViewportOrderLayer> DXTextLayer::CreateLayer(

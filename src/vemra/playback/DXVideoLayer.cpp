@@ -34,7 +34,7 @@ DXVideoLayer::DXVideoLayer(Key, const std::shared_ptr<DXResourceTransit>& transi
                            const std::wstring& sourceUrl, Size size)
     : resources(ResourcesOf(transit)),
       videoResources(*Query<IDXVideoResources>(resources, "A video needs a panel's resources")),
-      baseSize(size),
+      baseSize(ValidExtent(size, "A video layer's size")),
       sourceUrl(UpToFirstNull(sourceUrl)),
       byteStream(MFCreateMFByteStreamOnStreamEx(stream)) {}
 
