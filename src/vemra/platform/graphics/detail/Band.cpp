@@ -4,15 +4,9 @@
 #include <cmath>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace VemraDX::platform::detail {
 namespace {
-
-using Pattern = Handle<cairo_pattern_t, cairo_pattern_destroy>;
-
-// A drawing seldom has more colours than this; past it, a band lets its colours go and starts over.
-constexpr std::size_t MaxKeptColours = 64;
 
 // Cairo's surfaces are not thread-safe, so each band makes its own over the shared memory.
 Surface WrapPixels(const PixelBuffer& pixels, cairo_format_t format, const PixelBox& part) {
@@ -137,23 +131,13 @@ class Band {
     cairo_set_matrix(drawing, &command.matrix);
     cairo_set_operator(drawing, blend);
     cairo_set_antialias(drawing, command.antialias);
+    // Each new source takes a pattern from a pool that all threads share, and gives one back.
     // The shapes restore the source that they change.
     if (std::exchange(source, command.color) != command.color) {
-      cairo_set_source(drawing, SourceOf(command.color));
+      const D2D1_COLOR_F& color = command.color;
+      cairo_set_source_rgba(drawing, color.r, color.g, color.b, color.a);
     }
     std::visit([&](const auto& shape) { Draw(drawing, command, shape); }, command.shape);
-  }
-
-  // A new source of Cairo's own would take a pattern from a pool that all threads share, and give
-  // the one before back; a pattern that the band keeps only has its count of users changed.
-  cairo_pattern_t* SourceOf(const D2D1_COLOR_F& color) {
-    const auto kept = std::find_if(sources.begin(), sources.end(),
-                                   [&](const auto& source) { return source.first == color; });
-    if (kept != sources.end()) return kept->second.get();
-    if (sources.size() == MaxKeptColours) sources.clear();
-    sources.emplace_back(color,
-                         Pattern(cairo_pattern_create_rgba(color.r, color.g, color.b, color.a)));
-    return sources.back().second.get();
   }
 
   void Open() {
@@ -226,7 +210,6 @@ class Band {
   const PixelBox rows;
   PixelBox clip;
   std::optional<D2D1_COLOR_F> source;
-  std::vector<std::pair<D2D1_COLOR_F, Pattern>> sources;
   Context cairo;
 };
 
