@@ -221,18 +221,26 @@ void Canvas::FlushInBackground() {
   if (!useBands || ProcessorCount() == 1) return Flush();
   AwaitReplay();
   replaying = std::exchange(commands, {});
+  const std::uint64_t partWork = std::exchange(work, 0);
   auto done = std::make_shared<std::promise<void>>();
   replayed = done->get_future();
-  // This thread goes on recording, so the replay leaves one processor to it.
-  RunOnThreadPool([&pixels = *target, &part = replaying, work = std::exchange(work, 0),
-                   bands = ProcessorCount() - 1, done] {
-    try {
-      Replay(pixels, part, work, bands);
-      done->set_value();
-    } catch (...) {
-      done->set_exception(std::current_exception());
-    }
-  });
+  try {
+    // This thread goes on recording, so the replay leaves one processor to it.
+    RunOnThreadPool(
+        [&pixels = *target, &part = replaying, partWork, bands = ProcessorCount() - 1, done] {
+          try {
+            Replay(pixels, part, partWork, bands);
+            done->set_value();
+          } catch (...) {
+            done->set_exception(std::current_exception());
+          }
+        });
+  } catch (const std::exception&) {
+    // No thread can be had; this one does the work.
+    replayed = {};
+    const std::vector<Command> part = std::exchange(replaying, {});
+    Replay(*target, part, partWork, ProcessorCount());
+  }
 }
 
 void Canvas::AwaitReplay() {
