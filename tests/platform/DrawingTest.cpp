@@ -96,6 +96,35 @@ TEST(Drawing, BandsAgreeWithOneThread) {
   }
 }
 
+// Far more calls than are recorded at once: the parts are replayed in bands while the next one is
+// recorded, with colours that come back, clips, and each blend.
+TEST(Drawing, ALongDrawingInBandsAgreesWithOneThread) {
+  const auto draw = [](Context& context) {
+    std::mt19937 random(7);
+    const auto number = [&] { return static_cast<float>(random() % 6000) / 10 - 50; };
+    const Color colours[] = {Red, Blue, Green, {128, 200, 40, 90}, {255, 0, 0, 0}};
+    const D2D1_PRIMITIVE_BLEND blends[] = {D2D1_PRIMITIVE_BLEND_SOURCE_OVER,
+                                           D2D1_PRIMITIVE_BLEND_SOURCE_OVER,
+                                           D2D1_PRIMITIVE_BLEND_COPY, D2D1_PRIMITIVE_BLEND_MAX};
+    context.Clear(ColorToColorF(White));
+    for (int i = 0; i < 100'000; ++i) {
+      const ID2D1SolidColorBrush brush = Brush(colours[random() % std::size(colours)]);
+      context.SetPrimitiveBlend(blends[i % 97 == 0 ? 3 : random() % 3]);
+      const bool clipped = i % 1000 < 50;
+      if (clipped) context.PushAxisAlignedClip({100, 80, 400, 300});
+      const D2D_POINT_2F at{number(), number()};
+      if (random() % 2 == 0) {
+        context.FillEllipse({at, 1 + number() / 100, 1 + number() / 150}, brush);
+      } else {
+        context.FillRectangle({at.x, at.y, at.x + number() / 50, at.y + number() / 70}, brush);
+      }
+      if (clipped) context.PopAxisAlignedClip();
+    }
+  };
+  EXPECT_TRUE(LooksLike(Drawn({500, 500}, draw),
+                        Drawn({500, 500}, draw, D2D1_FACTORY_TYPE_SINGLE_THREADED)));
+}
+
 TEST(Drawing, WildNumbersSpoilOnlyTheirOwnShape) {
   const float wild[] = {NAN, INFINITY, -INFINITY, 0,     1e-30F, 1e-4F,
                         1,   30,       9e5F,      -9e5F, 2e7F,   3e38F};

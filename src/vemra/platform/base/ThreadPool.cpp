@@ -9,6 +9,10 @@
 #include <optional>
 #include <thread>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include "vemra/platform/base/Cancellation.h"
 #include "vemra/platform/base/Error.h"
 #include "vemra/platform/base/Lifetime.h"
@@ -109,6 +113,19 @@ class Batch {
   std::optional<Exception> failure;
 };
 
+// The processors that this process may run on, which a host or a container may limit to fewer
+// than the machine has: more threads than that only take turns, and wait for each other.
+std::size_t UsableProcessors() {
+#if defined(__linux__)
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+    return static_cast<std::size_t>(CPU_COUNT(&allowed));
+  }
+#endif
+  return std::max(1U, std::thread::hardware_concurrency());
+}
+
 }  // namespace
 
 void RunOnThreadPool(std::function<void()> job) {
@@ -116,7 +133,7 @@ void RunOnThreadPool(std::function<void()> job) {
 }
 
 std::size_t ProcessorCount() {
-  static const std::size_t count = std::max(1U, std::thread::hardware_concurrency());
+  static const std::size_t count = UsableProcessors();
   return count;
 }
 

@@ -199,6 +199,8 @@ class Band {
   void SetClip(const PixelBox& box) {
     if (std::exchange(clip, box) == box) return;
     cairo_reset_clip(cairo.get());
+    // The band's own surface bounds it already.
+    if (box == rows) return;
     cairo_identity_matrix(cairo.get());
     cairo_rectangle(cairo.get(), box.left, box.top, box.Width(), box.Height());
     cairo_clip(cairo.get());

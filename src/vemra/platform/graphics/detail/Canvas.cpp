@@ -101,6 +101,24 @@ void SnapToPixels(cairo_matrix_t& matrix) {
   }
 }
 
+// Carries out `commands` in as many bands as are worth it, each on a thread of its own.
+void Replay(PixelBuffer& target, std::span<const Command> commands, std::uint64_t work,
+            std::size_t maxBands) {
+  if (commands.empty()) return;
+  int top = static_cast<int>(target.Height());
+  int bottom = 0;
+  for (const Command& command : commands) {
+    top = std::min(top, command.bounds.top);
+    bottom = std::max(bottom, command.bounds.bottom);
+  }
+  const std::size_t rows = bottom - top;
+  const auto worthwhile = std::min<std::uint64_t>(work / MinWorkPerBand, rows / MinRowsPerBand);
+  const auto bands = static_cast<std::size_t>(std::clamp<std::uint64_t>(worthwhile, 1, maxBands));
+  const auto edge = [&](std::size_t band) { return top + static_cast<int>(rows * band / bands); };
+  ParallelFor(bands,
+              [&](std::size_t band) { DrawBand(target, edge(band), edge(band + 1), commands); });
+}
+
 }  // namespace
 
 Canvas::Canvas(std::shared_ptr<PixelBuffer> pixels, const D2D1_DRAWING_STATE& state, bool useBands)
@@ -108,6 +126,14 @@ Canvas::Canvas(std::shared_ptr<PixelBuffer> pixels, const D2D1_DRAWING_STATE& st
       state(state),
       useBands(useBands),
       clips{{0, 0, static_cast<int>(target->Width()), static_cast<int>(target->Height())}} {}
+
+Canvas::~Canvas() {
+  try {
+    AwaitReplay();
+  } catch (const std::exception&) {
+    // Whoever ends a drawing without flushing it has no use for its pixels.
+  }
+}
 
 void Canvas::PushClip(const D2D_RECT_F& rect) {
   const Box bounds = TransformedBounds(ToBox(rect), ToPixels()).value_or(Box{});
@@ -185,22 +211,45 @@ void Canvas::PaintNow(const D2D_RECT_F& bounds, const ID2D1SolidColorBrush& brus
 }
 
 void Canvas::Flush() {
-  if (commands.empty()) return;
-  int top = clips.front().bottom;
-  int bottom = 0;
-  for (const Command& command : commands) {
-    top = std::min(top, command.bounds.top);
-    bottom = std::max(bottom, command.bounds.bottom);
-  }
-  const std::size_t rows = bottom - top;
-  const auto worthwhile = std::min<std::uint64_t>(work / MinWorkPerBand, rows / MinRowsPerBand);
-  const auto bands = static_cast<std::size_t>(
-      std::clamp<std::uint64_t>(worthwhile, 1, useBands ? ProcessorCount() : 1));
-  const auto edge = [&](std::size_t band) { return top + static_cast<int>(rows * band / bands); };
-  ParallelFor(bands,
-              [&](std::size_t band) { DrawBand(*target, edge(band), edge(band + 1), commands); });
+  AwaitReplay();
+  Replay(*target, commands, work, useBands ? ProcessorCount() : 1);
   commands.clear();
   work = 0;
+}
+
+void Canvas::FlushInBackground() {
+  if (!useBands || ProcessorCount() == 1) return Flush();
+  AwaitReplay();
+  replaying = std::exchange(commands, {});
+  const std::uint64_t partWork = std::exchange(work, 0);
+  auto done = std::make_shared<std::promise<void>>();
+  replayed = done->get_future();
+  try {
+    // This thread goes on recording, so the replay leaves one processor to it.
+    RunOnThreadPool(
+        [&pixels = *target, &part = replaying, partWork, bands = ProcessorCount() - 1, done] {
+          try {
+            Replay(pixels, part, partWork, bands);
+            done->set_value();
+          } catch (...) {
+            done->set_exception(std::current_exception());
+          }
+        });
+  } catch (const std::exception&) {
+    // No thread can be had; this one does the work.
+    replayed = {};
+    const std::vector<Command> part = std::exchange(replaying, {});
+    Replay(*target, part, partWork, ProcessorCount());
+  }
+}
+
+void Canvas::AwaitReplay() {
+  if (!replayed.valid()) return;
+  struct Release {
+    std::vector<Command>& part;
+    ~Release() { part.clear(); }
+  } release{replaying};
+  replayed.get();
 }
 
 cairo_matrix_t Canvas::ToPixels() const {
@@ -269,7 +318,7 @@ void Canvas::Add(Command command, const Box& extent, std::size_t steps) {
   work += static_cast<std::uint64_t>(command.bounds.Width()) * command.bounds.Height() +
           steps * WorkPerStep;
   commands.push_back(std::move(command));
-  if (commands.size() == MaxRecordedCommands) Flush();
+  if (commands.size() == MaxRecordedCommands) FlushInBackground();
 }
 
 }  // namespace VemraDX::platform::detail

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <optional>
 #include <vector>
 
@@ -10,11 +11,16 @@ namespace VemraDX::platform::detail {
 
 /// One drawing, from BeginDraw to EndDraw. It turns calls into commands with pixel bounds, leaves
 /// out what is invisible or beyond Cairo's range, and replays the rest in horizontal bands, one for
-/// each processor when there is enough to do.
+/// each processor when there is enough to do. A long drawing is replayed in parts, each on other
+/// threads while the next is recorded, so the target's pixels are complete only after Flush.
 class Canvas {
  public:
   /// `state` is the render target's own, and is read at each call.
   Canvas(std::shared_ptr<PixelBuffer> target, const D2D1_DRAWING_STATE& state, bool useBands);
+  /// Waits for a part that is still being replayed; its failure is lost.
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
 
   bool DrawsInto(const PixelBuffer& pixels) const { return &pixels == target.get(); }
 
@@ -41,7 +47,7 @@ class Canvas {
   /// The same, but now, on this thread and at most once, for libraries that cannot draw in bands.
   void PaintNow(const D2D_RECT_F& bounds, const ID2D1SolidColorBrush& brush, Painter painter);
 
-  /// Carries out what has been recorded.
+  /// Carries out what has been recorded, and raises the first failure of any part.
   void Flush();
 
  private:
@@ -53,6 +59,10 @@ class Canvas {
                   const D2D_RECT_F& source, bool isMask);
   /// `extent` holds the shape, in its own coordinates; `steps` is a measure of its complexity.
   void Add(Command command, const Box& extent, std::size_t steps = 1);
+  /// Starts to replay what has been recorded on other threads, once the part before has ended.
+  void FlushInBackground();
+  /// Waits for the part that is being replayed, and raises its failure.
+  void AwaitReplay();
 
   const std::shared_ptr<PixelBuffer> target;
   const D2D1_DRAWING_STATE& state;
@@ -60,6 +70,10 @@ class Canvas {
   std::vector<PixelBox> clips;
   std::vector<Command> commands;
   std::uint64_t work = 0;
+  /// The part that other threads replay. It is let go on this thread, as its shapes may hold
+  /// objects that expect that.
+  std::vector<Command> replaying;
+  std::future<void> replayed;
 };
 
 }  // namespace VemraDX::platform::detail
