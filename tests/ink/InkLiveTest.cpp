@@ -16,8 +16,8 @@ namespace {
 enum class Tool { Pen, Brush, Line, Marker, Eraser };
 enum class Place { Offscreen, Panel };
 /// What happens half way through the stroke. The other cache is the view cache when the base
-/// cache is in use, and the other way round.
-enum class Meanwhile { Nothing, LoadAppends, OtherCachePass };
+/// cache is in use, and the other way round. Wild points are not a number or far off any canvas.
+enum class Meanwhile { Nothing, LoadAppends, OtherCachePass, WildPoints };
 
 constexpr float OtherZoom = 2.5F;
 constexpr std::uint8_t Opaque = 255;
@@ -102,6 +102,7 @@ std::vector<LiveCase> AllCases() {
       for (const Store::Answer answer : {Store::Accept, Store::Decline}) {
         cases.push_back({tool, alpha, answer, Place::Offscreen, 1, false, Meanwhile::Nothing});
         cases.push_back({tool, alpha, answer, Place::Offscreen, 1, false, Meanwhile::LoadAppends});
+        cases.push_back({tool, alpha, answer, Place::Offscreen, 1, false, Meanwhile::WildPoints});
         for (const float zoom : {1.0F, OtherZoom}) {
           for (const bool moving : {false, true}) {
             for (const Meanwhile meanwhile :
@@ -121,7 +122,7 @@ std::vector<LiveCase> AllCases() {
 std::string NameOf(const ::testing::TestParamInfo<LiveCase>& info) {
   const LiveCase& c = info.param;
   static constexpr const char* tools[] = {"Pen", "Brush", "Line", "Marker", "Eraser"};
-  static constexpr const char* meanwhile[] = {"", "_LoadAppends", "_OtherCachePass"};
+  static constexpr const char* meanwhile[] = {"", "_LoadAppends", "_OtherCachePass", "_WildPoints"};
   std::string name = tools[static_cast<int>(c.tool)];
   name += c.alpha == Opaque ? "_Opaque" : "_Translucent";
   name += c.answer == Store::Accept ? "_Accepted" : "_Pending";
@@ -202,6 +203,15 @@ class LiveInk : public ::testing::TestWithParam<LiveCase> {
   void HalfWay() {
     const LiveCase& c = GetParam();
     if (c.meanwhile == Meanwhile::LoadAppends) live.ink->LoadDataSet(AppendedInk());
+    if (c.meanwhile == Meanwhile::WildPoints) {
+      // Between two points of the path, at times that none of them has.
+      std::uint64_t at = UINT64_MAX;
+      for (const D2D_POINT_2F& wild :
+           Path{{NAN, 50}, {100, INFINITY}, {1e30F, 1e30F}, {-1e9F, 0}}) {
+        live.ink->AddPoint({wild.x, wild.y, at--}, 0);
+      }
+      holder->Render();
+    }
     if (c.meanwhile == Meanwhile::OtherCachePass) {
       holder->View(c.zoom == 1 ? OtherZoom : 1, false);
       holder->Render();
