@@ -3,6 +3,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <numbers>
 #include <random>
 #include <thread>
@@ -49,10 +50,10 @@ class Offscreen final : public Holder {
   const std::shared_ptr<DXImageRenderer> renderer = DXImageRenderer::CreateInstance(200, 100);
 };
 
-/// Each render is one vertical blank, given by hand.
+/// Each render is one vertical blank, given by hand. `scale` pixels make a DIP.
 class OnPanel final : public Holder {
  public:
-  OnPanel() {
+  explicit OnPanel(float scale = 1) : screen({200, 100}, scale) {
     screen.panel->TransformOrigin({0, 0});
     screen.Load();
   }
@@ -302,31 +303,39 @@ Path ShadingPath(int count) {
 }
 
 /// A long stroke in progress over one spot still shows what the same stroke drawn in one piece
-/// shows, however often its pieces went over the same pixels.
+/// shows, however often its pieces went over the same pixels, also on a screen with two pixels to
+/// a DIP, where a line is twice as many pixels wide.
 TEST(LiveInkShading, ALongStrokeOverOneSpotShowsWhatOnePieceShows) {
   const Path path = ShadingPath(1500);
-  for (const Tool tool : {Tool::Line, Tool::Marker, Tool::Eraser}) {
-    const LiveCase how{tool, Opaque};
-    Offscreen holder;
-    TestInk live(holder.Transit());
-    live.ink->LoadDataSet(EarlierInk());
-    holder.Add(live.ink);
-    Begin(*live.ink, how);
-    for (const D2D_POINT_2F& point : path) {
-      live.Move({point});
-      holder.Render();
-    }
-    const Picture inProgress = holder.Render();
+  const std::function<std::unique_ptr<Holder>()> holders[] = {
+      [] { return std::make_unique<Offscreen>(); },
+      [] { return std::make_unique<OnPanel>(2.0F); },
+  };
+  for (const auto& makeHolder : holders) {
+    for (const Tool tool : {Tool::Line, Tool::Marker, Tool::Eraser}) {
+      SCOPED_TRACE(::testing::Message() << "tool " << static_cast<int>(tool));
+      const LiveCase how{tool, Opaque};
+      const auto holder = makeHolder();
+      TestInk live(holder->Transit());
+      live.ink->LoadDataSet(EarlierInk());
+      holder->Add(live.ink);
+      Begin(*live.ink, how);
+      for (const D2D_POINT_2F& point : path) {
+        live.Move({point});
+        holder->Render();
+      }
+      const Picture inProgress = holder->Render();
 
-    Offscreen other;
-    TestInk onePiece(other.Transit());
-    onePiece.ink->LoadDataSet(EarlierInk());
-    other.Add(onePiece.ink);
-    Begin(*onePiece.ink, how);
-    onePiece.Move(path);
-    const Picture expected = other.Render();
-    EXPECT_TRUE(LooksLike(inProgress, expected, 17)) << "tool " << static_cast<int>(tool);
-    EXPECT_TRUE(LooksLike(inProgress, expected, 1, 120)) << "tool " << static_cast<int>(tool);
+      const auto other = makeHolder();
+      TestInk onePiece(other->Transit());
+      onePiece.ink->LoadDataSet(EarlierInk());
+      other->Add(onePiece.ink);
+      Begin(*onePiece.ink, how);
+      onePiece.Move(path);
+      const Picture expected = other->Render();
+      EXPECT_TRUE(LooksLike(inProgress, expected, 17));
+      EXPECT_TRUE(LooksLike(inProgress, expected, 1, 120));
+    }
   }
 }
 
