@@ -1,3 +1,4 @@
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -66,6 +67,13 @@ struct Sheet {
     return {960 + 40 * std::sin(at * 0.9F), 540 + 30 * std::sin(at * 0.23F), points * 8000};
   }
 
+  /// Flicks back and forth through a spot in long straight strokes, with a turn now and then.
+  DXInkPoint Flicking() const {
+    const float turn = static_cast<float>(points / 4) * 0.7F;
+    const float along = std::array{1.0F, 0.0F, -1.0F, 0.0F}[points % 4] * 250;
+    return {960 + along * std::cos(turn), 540 + along * std::sin(turn), points * 8000};
+  }
+
   double SecondsForNextPoint(DXInkPoint (Sheet::*path)() const = &Sheet::Circling) {
     ++points;
     const DXInkPoint point = (this->*path)();
@@ -99,21 +107,20 @@ const Begin Eraser = [](DXInkLayer& ink) { ink.BeginEraserStroke(12); };
 
 // A point of one stroke that has gone over the same spot for 10,000 points, against the 10th to
 // the 60th of such a stroke: what a point costs must not grow with the stroke.
-Trial LatePoint(const Begin& begin) {
+Trial LatePoint(const Begin& begin, DXInkPoint (Sheet::*path)() const = &Sheet::Shading) {
   const Strokes earlier = Scribbles(50, 20);
   const auto late = std::make_shared<Sheet>(earlier);
   const auto early = std::make_shared<Sheet>(earlier);
   begin(*late->ink);
   // With a pass now and then, as a stroke that is drawn has.
-  for (int i = 0; i < 200; ++i) late->Feed(50, &Sheet::Shading);
+  for (int i = 0; i < 200; ++i) late->Feed(50, path);
   return [=] {
     if (early->points % 60 == 0) {
       early->ink->EndStroke();
       begin(*early->ink);
-      early->Feed(9, &Sheet::Shading);
+      early->Feed(9, path);
     }
-    return Sample{late->SecondsForNextPoint(&Sheet::Shading),
-                  early->SecondsForNextPoint(&Sheet::Shading)};
+    return Sample{late->SecondsForNextPoint(path), early->SecondsForNextPoint(path)};
   };
 }
 
@@ -192,6 +199,9 @@ const Comparison redraw("ink_redraw", 0.5, 9, Redraw);
 const Comparison load("ink_load", 2, 11, Load);
 const Comparison lateLine("ink_late_point/line", 1.5, 41, [] { return LatePoint(Line); });
 const Comparison lateEraser("ink_late_point/eraser", 1.5, 41, [] { return LatePoint(Eraser); });
+const Comparison lateThin("ink_late_point/thin_line_flicking", 1.5, 41, [] {
+  return LatePoint([](DXInkLayer& ink) { ink.BeginLineStroke(Ink, 1); }, &Sheet::Flicking);
+});
 const Comparison latePen("ink_late_point/pen", 1.5, 41, [] { return LatePoint(Pen); });
 const Comparison eraser("ink_eraser_point", 1.5, 41, [] { return PointAgainstPen(Eraser); });
 

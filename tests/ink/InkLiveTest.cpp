@@ -3,6 +3,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <numbers>
 #include <random>
 #include <thread>
@@ -16,8 +17,8 @@ namespace {
 enum class Tool { Pen, Brush, Line, Marker, Eraser };
 enum class Place { Offscreen, Panel };
 /// What happens half way through the stroke. The other cache is the view cache when the base
-/// cache is in use, and the other way round.
-enum class Meanwhile { Nothing, LoadAppends, OtherCachePass };
+/// cache is in use, and the other way round. Wild points are not a number or far off any canvas.
+enum class Meanwhile { Nothing, LoadAppends, OtherCachePass, WildPoints };
 
 constexpr float OtherZoom = 2.5F;
 constexpr std::uint8_t Opaque = 255;
@@ -49,10 +50,10 @@ class Offscreen final : public Holder {
   const std::shared_ptr<DXImageRenderer> renderer = DXImageRenderer::CreateInstance(200, 100);
 };
 
-/// Each render is one vertical blank, given by hand.
+/// Each render is one vertical blank, given by hand. `scale` pixels make a DIP.
 class OnPanel final : public Holder {
  public:
-  OnPanel() {
+  explicit OnPanel(float scale = 1) : screen({200, 100}, scale) {
     screen.panel->TransformOrigin({0, 0});
     screen.Load();
   }
@@ -102,6 +103,7 @@ std::vector<LiveCase> AllCases() {
       for (const Store::Answer answer : {Store::Accept, Store::Decline}) {
         cases.push_back({tool, alpha, answer, Place::Offscreen, 1, false, Meanwhile::Nothing});
         cases.push_back({tool, alpha, answer, Place::Offscreen, 1, false, Meanwhile::LoadAppends});
+        cases.push_back({tool, alpha, answer, Place::Offscreen, 1, false, Meanwhile::WildPoints});
         for (const float zoom : {1.0F, OtherZoom}) {
           for (const bool moving : {false, true}) {
             for (const Meanwhile meanwhile :
@@ -121,7 +123,7 @@ std::vector<LiveCase> AllCases() {
 std::string NameOf(const ::testing::TestParamInfo<LiveCase>& info) {
   const LiveCase& c = info.param;
   static constexpr const char* tools[] = {"Pen", "Brush", "Line", "Marker", "Eraser"};
-  static constexpr const char* meanwhile[] = {"", "_LoadAppends", "_OtherCachePass"};
+  static constexpr const char* meanwhile[] = {"", "_LoadAppends", "_OtherCachePass", "_WildPoints"};
   std::string name = tools[static_cast<int>(c.tool)];
   name += c.alpha == Opaque ? "_Opaque" : "_Translucent";
   name += c.answer == Store::Accept ? "_Accepted" : "_Pending";
@@ -202,6 +204,15 @@ class LiveInk : public ::testing::TestWithParam<LiveCase> {
   void HalfWay() {
     const LiveCase& c = GetParam();
     if (c.meanwhile == Meanwhile::LoadAppends) live.ink->LoadDataSet(AppendedInk());
+    if (c.meanwhile == Meanwhile::WildPoints) {
+      // Between two points of the path, at times that none of them has.
+      std::uint64_t at = UINT64_MAX;
+      for (const D2D_POINT_2F& wild :
+           Path{{NAN, 50}, {100, INFINITY}, {1e30F, 1e30F}, {-1e9F, 0}}) {
+        live.ink->AddPoint({wild.x, wild.y, at--}, 0);
+      }
+      holder->Render();
+    }
     if (c.meanwhile == Meanwhile::OtherCachePass) {
       holder->View(c.zoom == 1 ? OtherZoom : 1, false);
       holder->Render();
@@ -292,31 +303,39 @@ Path ShadingPath(int count) {
 }
 
 /// A long stroke in progress over one spot still shows what the same stroke drawn in one piece
-/// shows, however often its pieces went over the same pixels.
+/// shows, however often its pieces went over the same pixels, also on a screen with two pixels to
+/// a DIP, where a line is twice as many pixels wide.
 TEST(LiveInkShading, ALongStrokeOverOneSpotShowsWhatOnePieceShows) {
   const Path path = ShadingPath(1500);
-  for (const Tool tool : {Tool::Line, Tool::Marker, Tool::Eraser}) {
-    const LiveCase how{tool, Opaque};
-    Offscreen holder;
-    TestInk live(holder.Transit());
-    live.ink->LoadDataSet(EarlierInk());
-    holder.Add(live.ink);
-    Begin(*live.ink, how);
-    for (const D2D_POINT_2F& point : path) {
-      live.Move({point});
-      holder.Render();
-    }
-    const Picture inProgress = holder.Render();
+  const std::function<std::unique_ptr<Holder>()> holders[] = {
+      [] { return std::make_unique<Offscreen>(); },
+      [] { return std::make_unique<OnPanel>(2.0F); },
+  };
+  for (const auto& makeHolder : holders) {
+    for (const Tool tool : {Tool::Line, Tool::Marker, Tool::Eraser}) {
+      SCOPED_TRACE(::testing::Message() << "tool " << static_cast<int>(tool));
+      const LiveCase how{tool, Opaque};
+      const auto holder = makeHolder();
+      TestInk live(holder->Transit());
+      live.ink->LoadDataSet(EarlierInk());
+      holder->Add(live.ink);
+      Begin(*live.ink, how);
+      for (const D2D_POINT_2F& point : path) {
+        live.Move({point});
+        holder->Render();
+      }
+      const Picture inProgress = holder->Render();
 
-    Offscreen other;
-    TestInk onePiece(other.Transit());
-    onePiece.ink->LoadDataSet(EarlierInk());
-    other.Add(onePiece.ink);
-    Begin(*onePiece.ink, how);
-    onePiece.Move(path);
-    const Picture expected = other.Render();
-    EXPECT_TRUE(LooksLike(inProgress, expected, 17)) << "tool " << static_cast<int>(tool);
-    EXPECT_TRUE(LooksLike(inProgress, expected, 1, 120)) << "tool " << static_cast<int>(tool);
+      const auto other = makeHolder();
+      TestInk onePiece(other->Transit());
+      onePiece.ink->LoadDataSet(EarlierInk());
+      other->Add(onePiece.ink);
+      Begin(*onePiece.ink, how);
+      onePiece.Move(path);
+      const Picture expected = other->Render();
+      EXPECT_TRUE(LooksLike(inProgress, expected, 17));
+      EXPECT_TRUE(LooksLike(inProgress, expected, 1, 120));
+    }
   }
 }
 

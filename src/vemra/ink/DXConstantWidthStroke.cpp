@@ -42,10 +42,12 @@ D2D_RECT_F BoundsOf(std::span<const D2D_POINT_2F> points) {
   return box;
 }
 
-/// Canvas units to a pixel of the target, or nothing when its transform turns or is singular.
+/// Canvas units to a pixel of the target, or nothing when its transform turns or is singular. A
+/// target of a high resolution has more than one pixel to a DIP.
 std::optional<float> PixelSize(const ID2D1RenderTarget& target) {
   const Matrix3x2F m = target.GetTransform();
-  const float scale = std::min(std::abs(m.m11), std::abs(m.m22));
+  const Dpi dpi = target.GetDpi();
+  const float scale = std::min(std::abs(m.m11) * dpi.x, std::abs(m.m22) * dpi.y) / DefaultDpi;
   if (m.m12 != 0 || m.m21 != 0 || !(scale > 0) || !std::isfinite(1 / scale)) return std::nullopt;
   return 1 / scale;
 }

@@ -65,9 +65,9 @@ class DXInkLayer final : public DependencyObject, public IDXViewportFollowLayer 
   void BeginBrushStroke(Color color, float size);
 
   /// Points and `minDistance` are in the target's DIPs, as if the view were not zoomed or panned.
-  /// A point is dropped when it is not finite, repeats the last timestamp, or goes on by no more
-  /// than `minDistance`; and so are all while the target or the canvas has no area. Answers how
-  /// many smoothed points the stroke gained.
+  /// A point is dropped when it is not finite or lies millions of units off the canvas, repeats
+  /// the last timestamp, or goes on by no more than `minDistance`; and so are all while the target
+  /// or the canvas has no area. Answers how many smoothed points the stroke gained.
   std::int32_t AddPoints(const std::shared_ptr<IIterable<DXInkPoint>>& points, float minDistance);
   std::int32_t AddPoint(DXInkPoint point, float minDistance);
   void EndStroke();

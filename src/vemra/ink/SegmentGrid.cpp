@@ -16,10 +16,14 @@ constexpr float MaxCell = 1 << 30;
 // Round caps and joins are drawn as polygons that stay within a tenth of a pixel of the arc.
 constexpr float ArcTolerance = 0.25F;
 // A cell that many segments reach into keeps at least the latest of them, which the stroke goes on
-// from, and those nearest to each of Samples x Samples points over it.
+// from, and those nearest to each of a square of points over it.
 constexpr std::size_t MaxPerCell = 8;
 constexpr std::size_t Latest = 1;
-constexpr int Samples = 4;
+// The points lie at most this many pixels apart, so that what a left-out segment may have added is
+// no wider; a cell of a wide line needs more of them.
+constexpr float SampleSpacing = 2.0F;
+constexpr int MinSamples = 4;
+constexpr int MaxSamples = 12;
 constexpr float HalfDiagonal = 0.7072F;
 
 float DistanceToSegment(D2D_POINT_2F p, D2D_POINT_2F a, D2D_POINT_2F b) {
@@ -103,12 +107,14 @@ void SegmentGrid::Note(Cell& cell, std::int64_t x, std::int64_t y, std::uint32_t
   if (cell.segments.size() < MaxPerCell) return;
 
   // Any point lies within this of a sample, which tells how near the nearest segment is to it.
-  const float step = extent / Samples;
+  const int samples = std::clamp(static_cast<int>(std::ceil(extent / (SampleSpacing * pixel))),
+                                 MinSamples, MaxSamples);
+  const float step = extent / static_cast<float>(samples);
   const float slack = step * HalfDiagonal;
   std::vector<std::uint32_t> kept(cell.segments.end() - Latest, cell.segments.end());
   bool covered = true;
-  for (int i = 0; i < Samples; ++i) {
-    for (int j = 0; j < Samples; ++j) {
+  for (int i = 0; i < samples; ++i) {
+    for (int j = 0; j < samples; ++j) {
       const D2D_POINT_2F sample{left + (static_cast<float>(i) + 0.5F) * step,
                                 top + (static_cast<float>(j) + 0.5F) * step};
       float nearest = INFINITY;

@@ -17,9 +17,9 @@ namespace VemraDX {
 /// It divides the plane into square cells. A cell notes the segments that reach into it until
 /// their ink covers every pixel that touches the cell. When many reach into a cell that stays
 /// partly bare, as at the rim of a spot that is shaded for long, it keeps the latest and those
-/// nearest to each of 16 points spread over the cell: their ink shapes the rim there. The others
-/// can only have added slivers narrower than the points' spacing, about a pixel, which a stroke
-/// rarely leaves to one segment alone.
+/// nearest to each of a few points spread over the cell, about two pixels apart at most: their
+/// ink shapes the rim there. The others can only have added slivers narrower than the points'
+/// spacing, which a stroke rarely leaves to one segment alone.
 ///
 /// Units are those of the points. It has no lock.
 class SegmentGrid {
@@ -27,8 +27,11 @@ class SegmentGrid {
   /// `pixel` is the side of a pixel, both finite.
   SegmentGrid(float width, float pixel);
 
-  /// What holds for a pixel holds for any smaller one, as when the view is zoomed in.
-  bool Fits(float width, float pixel) const { return width == this->width && pixel <= this->pixel; }
+  /// What holds for a pixel holds for a somewhat smaller one, as when the view is zoomed in a
+  /// little; but what the grid leaves out must stay narrower than a pixel or two.
+  bool Fits(float width, float pixel) const {
+    return width == this->width && pixel <= this->pixel && pixel >= this->pixel * 0.75F;
+  }
 
   /// Takes in the points beyond those it has. The earlier ones must be the same as before.
   void Extend(std::span<const D2D_POINT_2F> more);

@@ -54,9 +54,14 @@ inline bool Overlap(const D2D_RECT_F& a, const D2D_RECT_F& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
-/// Whether a position is finite, and so is its midpoint with any other such position.
+/// Far beyond any canvas. A stroke is drawn as one shape, which the rasteriser refuses whole
+/// when one of its points lies beyond the reach of its fixed-point coordinates.
+inline constexpr float FarthestPosition = 1 << 22;
+
+/// Whether a position is finite and within reach of drawing, and so is its midpoint with any other
+/// such position.
 inline bool IsUsablePosition(float x, float y) {
-  return std::isfinite(x + x) && std::isfinite(y + y);
+  return std::abs(x) <= FarthestPosition && std::abs(y) <= FarthestPosition;
 }
 
 }  // namespace VemraDX
