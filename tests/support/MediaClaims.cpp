@@ -81,6 +81,8 @@ const std::vector<ClaimFile>& ClaimFiles() {
       {"H264In4K", Large<3840, 2160, false>, 3, {3840, 2160}},
       {"H264In8K", Large<7680, 4320, false>, 3, {7680, 4320}},
       {"Vp9In4K", Large<3840, 2160, true>, 3, {3840, 2160}},
+      // Rows whose width is not a multiple of what the decoder aligns them to.
+      {"H264At2704x1520", Large<2704, 1520, false>, 3, {2704, 1520}},
       {"H264Claims8000", Patched<SmallH264, Claim8000, false>},
       {"H264Claims720p", Patched<SmallH264, Claim720p, false>},
       {"Vp9Claims720p", Patched<SmallVp9, Claim720p, true>},

@@ -24,6 +24,13 @@ std::uint64_t PictureLimit(std::uint64_t fileBytes) {
   return std::min(PixelBuffer::MaxPixels, std::max(FreePixels, backed));
 }
 
+std::uint64_t CountedPixels(std::uint64_t width, std::uint64_t height) {
+  // The largest block of any codec, which is more than any decoder aligns a row to.
+  constexpr std::uint64_t block = 128;
+  const auto rounded = [](std::uint64_t side) { return (side + block - 1) / block * block; };
+  return rounded(width) * rounded(height);
+}
+
 int PicturesInBudget(std::uint64_t pictureBytes) {
   const std::uint64_t fitting = PicturesBytes / std::max<std::uint64_t>(pictureBytes, 1);
   return static_cast<int>(std::clamp<std::uint64_t>(fitting, 1, MostPictures));

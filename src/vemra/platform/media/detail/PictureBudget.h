@@ -13,6 +13,11 @@ namespace VemraDX::platform::detail {
 /// in very few bits, yet no real encoder got much more than 10,000 pixels out of a byte.
 std::uint64_t PictureLimit(std::uint64_t fileBytes);
 
+/// What a decoder counts of a picture of this size when it checks it against its limit: it rounds
+/// rows and columns up to whole blocks first, and a limit of the exact size refuses many real
+/// videos, such as 2704 x 1520.
+std::uint64_t CountedPixels(std::uint64_t width, std::uint64_t height);
+
 /// How many pictures of this many bytes a decoder may hold at once: at least one, and a few dozen
 /// at most.
 int PicturesInBudget(std::uint64_t pictureBytes);

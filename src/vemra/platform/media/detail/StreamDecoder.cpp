@@ -77,16 +77,14 @@ void StreamDecoder::OpenCodec() {
 // beyond what it claims here, unless even the smallest file could claim that much.
 void StreamDecoder::BoundPictures(AVCodecContext& context) {
   const AVCodecParameters& parameters = *Stream().codecpar;
-  const std::uint64_t claimed =
-      std::uint64_t(std::max(parameters.width, 0)) * std::uint64_t(std::max(parameters.height, 0));
-  const std::uint64_t limit = demuxer->PictureLimit();
-  if (claimed > limit) {
-    throw Exception(MF_E_INVALIDMEDIATYPE, "The video claims a picture of " +
-                                               std::to_string(parameters.width) + " x " +
-                                               std::to_string(parameters.height) +
-                                               " pixels, more than its file's bytes can hold");
+  const std::uint64_t width = std::max(parameters.width, 0);
+  const std::uint64_t height = std::max(parameters.height, 0);
+  if (width * height > demuxer->PictureLimit()) {
+    throw Exception(MF_E_INVALIDMEDIATYPE,
+                    "The video claims a picture of " + std::to_string(width) + " x " +
+                        std::to_string(height) + " pixels, more than its file's bytes can hold");
   }
-  const std::uint64_t pixels = std::min(limit, std::max(claimed, PictureLimit(0)));
+  const std::uint64_t pixels = std::max(CountedPixels(width, height), PictureLimit(0));
   const AVPixFmtDescriptor* format =
       av_pix_fmt_desc_get(static_cast<AVPixelFormat>(parameters.format));
   const int bits = format ? av_get_padded_bits_per_pixel(format) : 0;
