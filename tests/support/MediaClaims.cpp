@@ -1,5 +1,7 @@
 #include "support/MediaClaims.h"
 
+#include <cmath>
+
 #include "support/MediaFixtures.h"
 #include "support/MediaPatches.h"
 
@@ -18,6 +20,12 @@ std::string Fragmented(const TempFolder& folder) {
                    {.frames = 8,
                     .size = {16, 16},
                     .options = std::string(H264) + " -movflags frag_keyframe+empty_moov"});
+}
+// Thirty frames that each may refer to all sixteen before them.
+std::string ManyReferences(const TempFolder& folder) {
+  return MakeVideo(
+      folder / "references.mp4",
+      {.frames = 30, .size = {16, 16}, .options = std::string(H264) + " -refs 16 -bf 0"});
 }
 std::string SmallVp9(const TempFolder& folder) {
   return MakeVideo(folder / "small.webm", {.frames = 8, .size = {16, 16}, .options = Vp9});
@@ -58,6 +66,12 @@ void Claim4000(Bytes& bytes, bool isVp9) {
 void Claim16000(Bytes& bytes, bool isVp9) {
   isVp9 ? ClaimVp9Size(bytes, {16000, 16000}) : ClaimH264Size(bytes, {16000, 16000});
 }
+// The largest square picture that the file's bytes can back.
+void ClaimWhatTheBytesBack(Bytes& bytes) {
+  const auto side =
+      static_cast<std::uint32_t>(std::sqrt(16384.0 * static_cast<double>(bytes.size())));
+  ClaimH264Size(bytes, {side / 16 * 16, side / 16 * 16});
+}
 void ClaimLongDuration(Bytes& bytes) {
   ClaimDuration(bytes, 1e15);
 }
@@ -91,6 +105,7 @@ const std::vector<ClaimFile>& ClaimFiles() {
       {"H264Claims16000", Patched<SmallH264, Claim16000, false>},
       {"Vp9Claims8000", Patched<SmallVp9, Claim8000, true>},
       {"Vp9Claims16000", Patched<SmallVp9, Claim16000, true>},
+      {"ManyReferencesClaimWhatTheBytesBack", Patched<ManyReferences, ClaimWhatTheBytesBack>},
       {"Claims20MillionSamples", Patched<SmallH264, ClaimSampleCount, 20'000'000U>},
       {"Claims50MillionSamples", Patched<SmallH264, ClaimSampleCount, 50'000'000U>},
       {"Claims200MillionTimeOffsets", Patched<SmallH264, ClaimTimeOffsets, 200'000'000U>},

@@ -22,6 +22,10 @@ std::uint64_t CountedPixels(std::uint64_t width, std::uint64_t height);
 /// at most.
 int PicturesInBudget(std::uint64_t pictureBytes);
 
+/// What a decoder may hold of pictures before one has come out whole, after it was given this many
+/// bytes of data: what the data could fill at most, or a little in any case.
+std::uint64_t UnprovenPicturesBytes(std::uint64_t dataBytes);
+
 /// How many threads decode pictures of this many bytes: as many as suit the processor, while the
 /// pictures that they hold at once stay within the budget.
 int DecodingThreads(std::uint64_t pictureBytes);
