@@ -39,6 +39,17 @@ std::string LongWithSound(const TempFolder& folder) {
                                          .options = std::string(H264) + " -c:a aac"});
 }
 
+// A recording that begins inside a group of pictures, as a cut of a broadcast may: the frames
+// before the next key frame refer to pictures that are not in the file. The key frame is frame 10.
+std::string CutInsideAGroup(const TempFolder& folder) {
+  const std::string whole = MakeVideo(
+      folder / "whole.mp4",
+      {.frames = 20, .size = {3840, 2160}, .options = "-c:v libx264 -preset ultrafast -g 10"});
+  const std::string cut = folder / "cut.mp4";
+  Ffmpeg("-i '" + whole + "' -ss 0.1 -c copy -copyinkf '" + cut + "'");
+  return cut;
+}
+
 std::string Sound(const TempFolder& folder) {
   return MakeSound(folder / "sound.wav", Tone{.seconds = 0.1}.Source());
 }
@@ -97,6 +108,7 @@ const std::vector<ClaimFile>& ClaimFiles() {
       {"Vp9In4K", Large<3840, 2160, true>, 3, {3840, 2160}},
       // Rows whose width is not a multiple of what the decoder aligns them to.
       {"H264At2704x1520", Large<2704, 1520, false>, 3, {2704, 1520}},
+      {"H264In4KCutInsideAGroup", CutInsideAGroup, 10, {3840, 2160}, 10},
       {"H264Claims8000", Patched<SmallH264, Claim8000, false>},
       {"H264Claims720p", Patched<SmallH264, Claim720p, false>},
       {"Vp9Claims720p", Patched<SmallVp9, Claim720p, true>},
