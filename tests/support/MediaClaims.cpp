@@ -27,6 +27,11 @@ std::string ManyReferences(const TempFolder& folder) {
       folder / "references.mp4",
       {.frames = 30, .size = {16, 16}, .options = std::string(H264) + " -refs 16 -bf 0"});
 }
+// A thousand frames, whose bytes can back a picture of 16000 x 16000.
+std::string ThousandFrames(const TempFolder& folder) {
+  return MakeVideo(folder / "thousand.mp4",
+                   {.frames = 1000, .size = {16, 16}, .options = std::string(H264) + " -g 1000"});
+}
 std::string SmallVp9(const TempFolder& folder) {
   return MakeVideo(folder / "small.webm", {.frames = 8, .size = {16, 16}, .options = Vp9});
 }
@@ -117,6 +122,7 @@ const std::vector<ClaimFile>& ClaimFiles() {
       {"H264Claims16000", Patched<SmallH264, Claim16000, false>},
       {"Vp9Claims8000", Patched<SmallVp9, Claim8000, true>},
       {"Vp9Claims16000", Patched<SmallVp9, Claim16000, true>},
+      {"ThousandFramesClaim16000", Patched<ThousandFrames, Claim16000, false>},
       {"ManyReferencesClaimWhatTheBytesBack", Patched<ManyReferences, ClaimWhatTheBytesBack>},
       {"Claims20MillionSamples", Patched<SmallH264, ClaimSampleCount, 20'000'000U>},
       {"Claims50MillionSamples", Patched<SmallH264, ClaimSampleCount, 50'000'000U>},

@@ -25,6 +25,11 @@ std::uint64_t PictureLimit(std::uint64_t fileBytes) {
   return std::min(PixelBuffer::MaxPixels, std::max(FreePixels, backed));
 }
 
+std::uint64_t ProbingLimit(std::uint64_t fileBytes) {
+  constexpr std::uint64_t video8K = std::uint64_t{7680} * 4352;
+  return std::min(PictureLimit(fileBytes), std::max(video8K, PictureLimit(fileBytes / 16)));
+}
+
 std::uint64_t CountedPixels(std::uint64_t width, std::uint64_t height) {
   // The largest block of any codec, which is more than any decoder aligns a row to.
   constexpr std::uint64_t block = 128;

@@ -13,6 +13,11 @@ namespace VemraDX::platform::detail {
 /// in very few bits, yet no real encoder got much more than 10,000 pixels out of a byte.
 std::uint64_t PictureLimit(std::uint64_t fileBytes);
 
+/// The largest picture that finding a file's streams may decode. That happens before anything has
+/// shown that the pictures are in the file, and nothing counts what those decoders hold, so beyond
+/// the size of 8K video a small file may ask for a sixteenth of its limit there.
+std::uint64_t ProbingLimit(std::uint64_t fileBytes);
+
 /// What a decoder counts of a picture of this size when it checks it against its limit: it rounds
 /// rows and columns up to whole blocks first, and a limit of the exact size refuses many real
 /// videos, such as 2704 x 1520.
