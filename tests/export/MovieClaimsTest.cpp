@@ -47,10 +47,8 @@ TEST_P(MovieClaimsTest, AClipRefusesWhatTheDataCannotBackOrReadsItAtItsCost) {
     EXPECT_EQ(refusal, "made");
     EXPECT_THAT(ProbeVideo(movie), ::testing::EndsWith(",30"));
   } else {
-    if (MeasuresMemory) {
-      EXPECT_LT(memory.GrowthMegabytes(), realMegabytes + ClaimMegabytes);
-    }
-    EXPECT_LT(took.count(), 5);
+    EXPECT_LT(memory.GrowthMegabytes(), realMegabytes + WithSanitizerMemory(ClaimMegabytes));
+    EXPECT_LT(took.count(), HangSeconds);
   }
 }
 

@@ -42,7 +42,7 @@ TEST_P(MediaClaimsTest, AReaderRefusesWhatTheDataCannotBackOrReadsItAtItsCost) {
     while (const auto frame = video->ReadFrame()) {
       ASSERT_EQ((SizeU{frame->Width(), frame->Height()}), (SizeU{video->Width(), video->Height()}));
       // A picture that the decoder made up shows no number.
-      ASSERT_EQ(FrameNumber(*frame->Sample().Pixels()), frames) << "frame " << frames;
+      ASSERT_EQ(FrameNumber(*frame->Sample().Pixels()), file.first + frames) << "frame " << frames;
       ++frames;
     }
     if (file.IsReal()) {
@@ -53,7 +53,7 @@ TEST_P(MediaClaimsTest, AReaderRefusesWhatTheDataCannotBackOrReadsItAtItsCost) {
     EXPECT_EQ(at == nullptr, frames == 0);
     EXPECT_EQ(last == nullptr, frames == 0);
     if (last) {
-      EXPECT_EQ(FrameNumber(*last->Sample().Pixels()), frames - 1);
+      EXPECT_EQ(FrameNumber(*last->Sample().Pixels()), file.first + frames - 1);
     }
   } catch (const Exception& failure) {
     refusal = failure.what();
@@ -69,11 +69,8 @@ TEST_P(MediaClaimsTest, AReaderRefusesWhatTheDataCannotBackOrReadsItAtItsCost) {
     EXPECT_EQ(refusal, "read");
     EXPECT_EQ(frames, *file.frames);
   } else {
-    if (MeasuresMemory) {
-      EXPECT_LT(memory.GrowthMegabytes(), ClaimMegabytes);
-    }
-    // Generous for a sanitizer; the damaged file took 9 s and the large claims up to 29 s.
-    EXPECT_LT(took.count(), 5);
+    EXPECT_LT(memory.GrowthMegabytes(), WithSanitizerMemory(ClaimMegabytes));
+    EXPECT_LT(took.count(), HangSeconds);
   }
 }
 
@@ -105,9 +102,7 @@ TEST_P(VideoLayerClaimsTest, ALayerShowsOnlyPicturesThatTheFileHolds) {
   if (file.IsReal()) {
     EXPECT_TRUE(showsVideo());
   } else {
-    if (MeasuresMemory) {
-      EXPECT_LT(memory.GrowthMegabytes(), ClaimMegabytes);
-    }
+    EXPECT_LT(memory.GrowthMegabytes(), WithSanitizerMemory(ClaimMegabytes));
   }
   std::cout << file.name << ": "
             << (showsVideo()   ? "video"

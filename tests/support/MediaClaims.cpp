@@ -1,5 +1,7 @@
 #include "support/MediaClaims.h"
 
+#include <cmath>
+
 #include "support/MediaFixtures.h"
 #include "support/MediaPatches.h"
 
@@ -19,6 +21,17 @@ std::string Fragmented(const TempFolder& folder) {
                     .size = {16, 16},
                     .options = std::string(H264) + " -movflags frag_keyframe+empty_moov"});
 }
+// Thirty frames that each may refer to all sixteen before them.
+std::string ManyReferences(const TempFolder& folder) {
+  return MakeVideo(
+      folder / "references.mp4",
+      {.frames = 30, .size = {16, 16}, .options = std::string(H264) + " -refs 16 -bf 0"});
+}
+// A thousand frames, whose bytes can back a picture of 16000 x 16000.
+std::string ThousandFrames(const TempFolder& folder) {
+  return MakeVideo(folder / "thousand.mp4",
+                   {.frames = 1000, .size = {16, 16}, .options = std::string(H264) + " -g 1000"});
+}
 std::string SmallVp9(const TempFolder& folder) {
   return MakeVideo(folder / "small.webm", {.frames = 8, .size = {16, 16}, .options = Vp9});
 }
@@ -29,6 +42,17 @@ std::string LongWithSound(const TempFolder& folder) {
                                          .size = {16, 16},
                                          .sound = Tone{.seconds = 40}.Source(),
                                          .options = std::string(H264) + " -c:a aac"});
+}
+
+// A recording that begins inside a group of pictures, as a cut of a broadcast may: the frames
+// before the next key frame refer to pictures that are not in the file. The key frame is frame 10.
+std::string CutInsideAGroup(const TempFolder& folder) {
+  const std::string whole = MakeVideo(
+      folder / "whole.mp4",
+      {.frames = 20, .size = {3840, 2160}, .options = "-c:v libx264 -preset ultrafast -g 10"});
+  const std::string cut = folder / "cut.mp4";
+  Ffmpeg("-i '" + whole + "' -ss 0.1 -c copy -copyinkf '" + cut + "'");
+  return cut;
 }
 
 std::string Sound(const TempFolder& folder) {
@@ -58,6 +82,12 @@ void Claim4000(Bytes& bytes, bool isVp9) {
 void Claim16000(Bytes& bytes, bool isVp9) {
   isVp9 ? ClaimVp9Size(bytes, {16000, 16000}) : ClaimH264Size(bytes, {16000, 16000});
 }
+// The largest square picture that the file's bytes can back.
+void ClaimWhatTheBytesBack(Bytes& bytes) {
+  const auto side =
+      static_cast<std::uint32_t>(std::sqrt(16384.0 * static_cast<double>(bytes.size())));
+  ClaimH264Size(bytes, {side / 16 * 16, side / 16 * 16});
+}
 void ClaimLongDuration(Bytes& bytes) {
   ClaimDuration(bytes, 1e15);
 }
@@ -81,6 +111,9 @@ const std::vector<ClaimFile>& ClaimFiles() {
       {"H264In4K", Large<3840, 2160, false>, 3, {3840, 2160}},
       {"H264In8K", Large<7680, 4320, false>, 3, {7680, 4320}},
       {"Vp9In4K", Large<3840, 2160, true>, 3, {3840, 2160}},
+      // Rows whose width is not a multiple of what the decoder aligns them to.
+      {"H264At2704x1520", Large<2704, 1520, false>, 3, {2704, 1520}},
+      {"H264In4KCutInsideAGroup", CutInsideAGroup, 10, {3840, 2160}, 10},
       {"H264Claims8000", Patched<SmallH264, Claim8000, false>},
       {"H264Claims720p", Patched<SmallH264, Claim720p, false>},
       {"Vp9Claims720p", Patched<SmallVp9, Claim720p, true>},
@@ -89,6 +122,8 @@ const std::vector<ClaimFile>& ClaimFiles() {
       {"H264Claims16000", Patched<SmallH264, Claim16000, false>},
       {"Vp9Claims8000", Patched<SmallVp9, Claim8000, true>},
       {"Vp9Claims16000", Patched<SmallVp9, Claim16000, true>},
+      {"ThousandFramesClaim16000", Patched<ThousandFrames, Claim16000, false>},
+      {"ManyReferencesClaimWhatTheBytesBack", Patched<ManyReferences, ClaimWhatTheBytesBack>},
       {"Claims20MillionSamples", Patched<SmallH264, ClaimSampleCount, 20'000'000U>},
       {"Claims50MillionSamples", Patched<SmallH264, ClaimSampleCount, 50'000'000U>},
       {"Claims200MillionTimeOffsets", Patched<SmallH264, ClaimTimeOffsets, 200'000'000U>},

@@ -20,6 +20,8 @@ struct ClaimFile {
   /// backs no claim, and the reader refuses the file or gives what the data holds at its cost.
   std::optional<int> frames;
   SizeU size{};
+  /// The number that the first of those frames shows.
+  int first = 0;
 
   bool IsReal() const { return frames.has_value(); }
 };
@@ -30,12 +32,13 @@ void PrintTo(const ClaimFile& file, std::ostream* out);
 /// A reader's cost of a file that does not hold what it claims stays below this.
 inline constexpr double ClaimMegabytes = 250;
 
-/// Sanitizers keep freed memory for a while and shadow what is used, several times over, so only a
-/// plain build measures the cost.
+/// A reader that takes longer over such a file hangs. This guards against that only: how fast the
+/// files are read is measured in bench. The faults took 9 to 29 s in a plain build, and under a
+/// sanitizer decoding is many times slower, more so on a busy machine.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr bool MeasuresMemory = false;
+inline constexpr double HangSeconds = 120;
 #else
-inline constexpr bool MeasuresMemory = true;
+inline constexpr double HangSeconds = 20;
 #endif
 
 }  // namespace VemraDX::test

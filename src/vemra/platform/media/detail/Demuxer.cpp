@@ -98,7 +98,7 @@ void Demuxer::Open() {
 // as any other decoding.
 void Demuxer::FindStreamInfo() {
   StreamOptions options(format->nb_streams);
-  const std::string limit = std::to_string(PictureLimit());
+  const std::string limit = std::to_string(ProbingLimit(bytes->Size()));
   for (AVDictionary*& each : options.each) {
     Check(av_dict_set(&each, "max_pixels", limit.c_str(), 0), NotMedia);
     Check(av_dict_set(&each, "threads", "1", 0), NotMedia);

@@ -28,11 +28,6 @@ bool IsPositive(AVRational ratio) {
   return ratio.num > 0 && ratio.den > 0;
 }
 
-// A decoder's other complaints are about damage, which playing passes over.
-void ThrowIfOutOfMemory(int result) {
-  if (result == AVERROR(ENOMEM)) Check(result, "Cannot decode the media");
-}
-
 template <class Body>
 auto KeepingFailure(std::optional<Exception>& failure, Body body) {
   try {
@@ -68,25 +63,28 @@ void StreamDecoder::OpenCodec() {
   CodecHandle opened(Allocated(avcodec_alloc_context3(decoder)));
   Check(avcodec_parameters_to_context(opened.get(), &parameters), cannotDecode);
   opened->pkt_timebase = clock.unit;
-  if (type == AVMEDIA_TYPE_VIDEO) BoundPictures(*opened);
+  std::shared_ptr<PictureGauge> opening;
+  if (type == AVMEDIA_TYPE_VIDEO) {
+    BoundPictures(*opened);
+    if (!isProven) opening = PictureGauge::Attach(*opened);
+  }
   Check(avcodec_open2(opened.get(), decoder, nullptr), cannotDecode, MF_E_TOPO_CODEC_NOT_FOUND);
   codec = std::move(opened);
+  gauge = std::move(opening);
 }
 
 // A picture larger than the file can back is refused; so is one that grows later in the stream
 // beyond what it claims here, unless even the smallest file could claim that much.
 void StreamDecoder::BoundPictures(AVCodecContext& context) {
   const AVCodecParameters& parameters = *Stream().codecpar;
-  const std::uint64_t claimed =
-      std::uint64_t(std::max(parameters.width, 0)) * std::uint64_t(std::max(parameters.height, 0));
-  const std::uint64_t limit = demuxer->PictureLimit();
-  if (claimed > limit) {
-    throw Exception(MF_E_INVALIDMEDIATYPE, "The video claims a picture of " +
-                                               std::to_string(parameters.width) + " x " +
-                                               std::to_string(parameters.height) +
-                                               " pixels, more than its file's bytes can hold");
+  const std::uint64_t width = std::max(parameters.width, 0);
+  const std::uint64_t height = std::max(parameters.height, 0);
+  if (width * height > demuxer->PictureLimit()) {
+    throw Exception(MF_E_INVALIDMEDIATYPE,
+                    "The video claims a picture of " + std::to_string(width) + " x " +
+                        std::to_string(height) + " pixels, more than its file's bytes can hold");
   }
-  const std::uint64_t pixels = std::min(limit, std::max(claimed, PictureLimit(0)));
+  const std::uint64_t pixels = std::max(CountedPixels(width, height), PictureLimit(0));
   const AVPixFmtDescriptor* format =
       av_pix_fmt_desc_get(static_cast<AVPixelFormat>(parameters.format));
   const int bits = format ? av_get_padded_bits_per_pixel(format) : 0;
@@ -105,7 +103,7 @@ bool StreamDecoder::FirstPictureIsWhole() {
   for (int sent = 0;;) {
     const FrameHandle frame = NewFrame();
     const int result = avcodec_receive_frame(codec.get(), frame.get());
-    ThrowIfOutOfMemory(result);
+    CheckDecoding(result);
     if (result >= 0) return !IsMadeUp(*frame);
     if (result != AVERROR(EAGAIN)) return false;
     const bool ends = sent++ >= packets || !demuxer->Read(Stream(), *packet);
@@ -149,6 +147,7 @@ void StreamDecoder::Reopen() {
 
 void StreamDecoder::ForgetFrames() {
   avcodec_flush_buffers(codec.get());
+  if (gauge) gauge->Emptied();
   pending.reset();
   nextTime.reset();
   keyTimestamp = AV_NOPTS_VALUE;
@@ -190,7 +189,7 @@ std::optional<DecodedFrame> StreamDecoder::Decode() {
   for (bool isDraining = false;;) {
     FrameHandle frame = NewFrame();
     const int result = avcodec_receive_frame(codec.get(), frame.get());
-    ThrowIfOutOfMemory(result);
+    CheckDecoding(result);
     if (result >= 0) {
       if (auto stamped = Stamp(std::move(frame))) return stamped;
     } else if (result == AVERROR_EOF || (result == AVERROR(EAGAIN) && isDraining)) {
@@ -203,11 +202,23 @@ std::optional<DecodedFrame> StreamDecoder::Decode() {
 }
 
 void StreamDecoder::Send(const AVPacket* data) {
-  ThrowIfOutOfMemory(avcodec_send_packet(codec.get(), data));
+  if (gauge && data) gauge->Sent(*data);
+  CheckDecoding(avcodec_send_packet(codec.get(), data));
+}
+
+// A decoder's other complaints are about damage, which playing passes over.
+void StreamDecoder::CheckDecoding(int result) const {
+  if (gauge && gauge->HasRefused()) {
+    throw Exception(MF_E_INVALIDMEDIATYPE,
+                    "The video is damaged: no picture came out whole, and its decoder would make "
+                    "up more of them than the data it was given can hold");
+  }
+  if (result == AVERROR(ENOMEM)) Check(result, "Cannot decode the media");
 }
 
 std::optional<DecodedFrame> StreamDecoder::Stamp(FrameHandle frame) {
   if (IsMadeUp(*frame)) return std::nullopt;
+  if (gauge) gauge->Prove();
   const TimeSpan duration = DurationOf(*frame);
   std::optional<TimeSpan> time = nextTime;
   if (const std::int64_t timestamp = frame->best_effort_timestamp; timestamp != AV_NOPTS_VALUE) {

@@ -5,6 +5,7 @@
 
 #include "vemra/platform/media/IMFSample.h"
 #include "vemra/platform/media/detail/Demuxer.h"
+#include "vemra/platform/media/detail/PictureGauge.h"
 
 namespace VemraDX::platform::detail {
 
@@ -40,6 +41,7 @@ class StreamDecoder {
   bool SkipToKeyPacket(TimeSpan& landing);
   std::optional<DecodedFrame> Decode();
   void Send(const AVPacket* data);
+  void CheckDecoding(int result) const;
   std::optional<DecodedFrame> Stamp(FrameHandle frame);
   std::int64_t TimestampLag() const;
   TimeSpan DurationOf(const AVFrame& frame) const;
@@ -49,6 +51,8 @@ class StreamDecoder {
   const StreamClock clock;
   const PacketHandle packet = NewPacket();
   CodecHandle codec;
+  /// Of video that has not shown a whole picture when the decoder opened.
+  std::shared_ptr<PictureGauge> gauge;
 
   /// Of video: the first picture came out whole, which frame threads would not tell.
   bool isProven = false;
