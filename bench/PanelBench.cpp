@@ -35,15 +35,26 @@ struct RunningPanel {
 };
 
 // The whole process's CPU time over the time that passed. A layer whose drawing raises every time
-// is tried again now and then, and must not make the panel draw on every blank.
+// is tried again now and then, and must not make the panel draw on every blank; nor must one that
+// stays dirty and raises from Update, which is tried in every pass, such as a path layer whose
+// long markup cannot be read.
 Trial IdleAt(Size size, bool withFailingLayer = false) {
   // Long enough to hold a try of the failing layer.
   const auto window = withFailingLayer ? 5s : 1s;
   const auto host = std::make_shared<RunningPanel>(10);
   if (withFailingLayer) {
-    const auto failing = std::make_shared<RecordingLayer>(host->panel->GetResourceTransit(), Red);
-    failing->failing = RecordingLayer::Paint;
-    host->panel->AddLayer(failing);
+    for (const auto call : {RecordingLayer::Paint, RecordingLayer::Prepare}) {
+      const auto failing = std::make_shared<RecordingLayer>(host->panel->GetResourceTransit(), Red);
+      failing->failing = call;
+      failing->dirty = true;  // As a layer stays whose change its failing call kept off screen.
+      host->panel->AddLayer(failing);
+    }
+    // Long markup that cannot be read, which raises from Update and stays dirty.
+    std::wstring markup = L"M 0 0";
+    for (int i = 0; i < 20'000; ++i) markup += L" L 1 1";
+    host->panel->AddLayer(DXInstantPathLayer::CreateInstance(
+        host->panel->GetResourceTransit(), markup + L" L 10",
+        DXPathLayout::CreateInstance({100, 100}, NAN, NAN), {255, 255, 0, 0}, {}, 0, {}));
   }
   host->display->LayoutSize(size);
   return [host, window] {

@@ -246,6 +246,7 @@ TEST_F(Panel, ALayerThatRaisesInAPassHoldsBackNoOtherLayer) {
     failing->part = {0.5F, 0, 0.5F, 1};
     failing->failing = operation;
     failing->failuresLeft = times;
+    failing->dirty = true;  // As a layer stays whose change cannot be shown.
     const Guid id = panel->AddLayer(failing);
     for (const Color colour : {Blue, Red}) {
       Recolour(colour);
@@ -750,6 +751,16 @@ TEST(PanelWithAFailingLayer, LeavesOnlyThatLayerOutWhicheverCallRaisesInWhicheve
           EXPECT_EQ(failing->failures, called ? 1 : 0);
         }
 
+        if (always && operation != RecordingLayer::Paint) {
+          // It asks for a redraw while it still fails, as a layer does whose change its failing
+          // call kept from the screen; the setter below cannot make it any dirtier. (Whether a
+          // layer whose Draw raised is back only a frame can show, so that one is tried on its
+          // own schedule.)
+          failing->dirty = true;
+          blank();
+          blank();
+          EXPECT_TRUE(shows(pixels, !inPasses && !lostObjects));
+        }
         failing->failing = RecordingLayer::None;
         if (always) {
           // The host mends it with a setter, and no other event is needed.

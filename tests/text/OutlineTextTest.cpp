@@ -107,7 +107,11 @@ TEST_F(OutlineText, AFailedMeasureKeepsTheEarlierText) {
   EXPECT_EQ(Rendered().BoundsOfContent(), Rect{});
   Measure({});
   const Picture before = Rendered();
-  EXPECT_RAISES(E_INVALIDARG, Measure({.text = L"x", .padding = {-100, 0, 0, 0}}));
+  for (const double side : {-100.0, double{NAN}, double{Infinity}, 1e300}) {
+    SCOPED_TRACE(side);
+    EXPECT_RAISES(E_INVALIDARG, Measure({.text = L"x", .padding = {side, 0, 0, 0}}));
+    EXPECT_RAISES(E_INVALIDARG, Measure({.text = L"x", .padding = {0, 0, 0, side}}));
+  }
   EXPECT_RAISES(E_INVALIDARG, Measure({.text = L"x", .fontSize = 0}));
   EXPECT_TRUE(LooksLike(Rendered(), before));
 

@@ -23,10 +23,10 @@ namespace VemraDX {
 /// Use it on the thread that made it, which must run its dispatcher. A failure to make the device
 /// comes out of the call that caused it, such as a resize. A layer whose operations raise, in its
 /// device work or in a pass, draws nothing while the panel draws the others; it is tried again
-/// when it turns dirty, now and then while it keeps failing, and made anew at the next resize or
-/// new device. Only the host's own calls (the layer table, VideoSupporting) raise its failure,
-/// never the display's events or the passes. Locks are taken in the order `renderLock`,
-/// `frameLock`, then one of a manager or a layer.
+/// when it turns dirty or while it stays so, now and then while it keeps failing, and made anew
+/// at the next resize or new device. Only the host's own calls (the layer table, VideoSupporting)
+/// raise its failure, never the display's events or the passes. Locks are taken in the order
+/// `renderLock`, `frameLock`, then one of a manager or a layer.
 class DXVSyncPanel final : public SwapChainPanel, public IDXLayerHolder, public IDXPanel {
  public:
   static constexpr std::wstring_view RuntimeClassName = L"VemraDX.DXVSyncPanel";

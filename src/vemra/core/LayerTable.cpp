@@ -164,9 +164,12 @@ bool LayerTable::IsAnyDirty(double seconds) {
     }
     Succeeded(entry, Stage::Dirty);
     // A failed layer that turns dirty has changed, perhaps through its own setter: it is worth a
-    // try at once. Its being dirty alone is not, or one that stays dirty would be tried in every
-    // pass.
+    // try at once. One that stays dirty may have been mended all the same, since a setter cannot
+    // make it dirtier; its Update is cheap to try in every pass, and shows whether it is back.
+    // Only a layer whose Draw raised is not tried in every pass, since only drawing shows whether
+    // it is back, and that costs a frame.
     const bool turnedDirty = dirty && !entry.wasDirty;
+    const bool updateShows = dirty && entry.failedIn != Stage::Draw;
     entry.wasDirty = dirty;
     if (!entry.failure) {
       anyDirty |= dirty;
@@ -174,7 +177,7 @@ bool LayerTable::IsAnyDirty(double seconds) {
     }
     // It waits on while a layer that is not ready keeps the passes from reaching it.
     if (entry.passesToRetry > 0) --entry.passesToRetry;
-    entry.retrying = turnedDirty || entry.passesToRetry == 0;
+    entry.retrying = turnedDirty || updateShows || entry.passesToRetry == 0;
   }
   return anyDirty;
 }

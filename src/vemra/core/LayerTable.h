@@ -20,9 +20,13 @@ namespace VemraDX {
 /// layer is tried again:
 /// - by the next sweep that makes or fits objects, which makes it anew (also one whose device work
 ///   failed and that the passes have let back in, since it may still lack objects);
-/// - by the passes: at once when it turns dirty (its own setter may have mended it), and otherwise
-///   in the next pass and then every few seconds, so that a layer that keeps failing costs an idle
-///   holder a call now and then and a frame at the most. It is back once it has been drawn.
+/// - by the passes: at once when it turns dirty (its own setter may have mended it), in every pass
+///   while it stays dirty (a setter cannot make it dirtier, and its Update, which is all that is
+///   tried until it answers ready, shows whether it is back), and otherwise in the next pass and
+///   then every few seconds. A layer whose Draw raised is tried only at once and every few
+///   seconds, since only a frame can show that it is back; so a layer that keeps failing costs an
+///   idle holder a call in each pass and a frame now and then at the most. It is back once it has
+///   been drawn.
 ///
 /// The host hears of a failure once. Its own calls on the table (Add, Replace, Remove, Clear)
 /// raise what failed in them; for the rest, a holder runs the work of a host's call through

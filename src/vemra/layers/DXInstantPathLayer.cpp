@@ -75,6 +75,7 @@ void DXInstantPathLayer::DropDeviceObjects() {
   fillBrush.reset();
   strokeBrush.reset();
   geometry.reset();
+  markupFailure = nullptr;
 }
 
 void DXInstantPathLayer::CreatePathBrushes() {
@@ -85,6 +86,9 @@ void DXInstantPathLayer::CreatePathBrushes() {
 }
 
 bool DXInstantPathLayer::PrepareContent() {
+  // Markup that cannot be read fails the same way every time, and a holder may try it again in
+  // every pass; reading a long text again each time would cost an idle holder its processor.
+  if (markupFailure) std::rethrow_exception(markupFailure);
   if ((fillBrush || strokeBrush) && !geometry) BuildGeometry();
   return true;
 }
@@ -92,8 +96,13 @@ bool DXInstantPathLayer::PrepareContent() {
 void DXInstantPathLayer::BuildGeometry() {
   const auto path = resources->GetD2DFactory().CreatePathGeometry();
   const auto sink = path->Open();
-  ThrowIfFailed(ParsePathMarkup(markup.c_str(), *sink), "Cannot read the path markup");
-  sink->Close();
+  try {
+    ThrowIfFailed(ParsePathMarkup(markup.c_str(), *sink), "Cannot read the path markup");
+    sink->Close();
+  } catch (...) {
+    markupFailure = std::current_exception();
+    throw;
+  }
 
   const D2D_RECT_F edges = path->GetBounds();
   const Rect bounds{edges.left, edges.top, edges.right - edges.left, edges.bottom - edges.top};

@@ -48,6 +48,8 @@ class DXInstantPathLayer final : public Object, public DeviceObjectLayer {
   std::shared_ptr<ID2D1SolidColorBrush> fillBrush;
   std::shared_ptr<ID2D1SolidColorBrush> strokeBrush;
   std::shared_ptr<ID2D1Geometry> geometry;
+  /// What reading the markup raised, until the device objects are made again.
+  std::exception_ptr markupFailure;
 };
 
 }  // namespace VemraDX

@@ -51,15 +51,16 @@ Size DXOutlineTextLayout::Measure(HorizontalAlignment horizontalAlignment,
                                   TextWrapping textWrapping,
                                   const std::shared_ptr<FontFamily>& fontFamily,
                                   FontWeight fontWeight, std::wstring newText) {
+  (void)ValidPadding(newPadding, "An outlined text's padding");
   EnsureTextFormat({verticalAlignment, textAlignment, NotNull(fontFamily, "font family")->Source(),
                     fontSize, fontWeight, textWrapping});
   const auto layout = factories->DWriteFactory().CreateTextLayout(
       newText, *textFormat, LayoutBox(availableSize, newPadding));
-  Size size{std::ceil(layout->GetMetrics().width + newPadding.Horizontal()),
-            std::ceil(layout->GetMetrics().height + newPadding.Vertical())};
-  if (size.Width < 0 || size.Height < 0) {
-    throw Exception(E_INVALIDARG, "The padding makes the text's size negative");
-  }
+  // A padding may take from the text's room, but not more than all of it, and a huge one may not
+  // leave a size that no image can have.
+  Size size = ValidExtent(Size{std::ceil(layout->GetMetrics().width + newPadding.Horizontal()),
+                               std::ceil(layout->GetMetrics().height + newPadding.Vertical())},
+                          "An outlined text's size with its padding");
   if (horizontalAlignment == HorizontalAlignment::Stretch) {
     size.Width = Stretched(size.Width, availableSize.Width);
   }

@@ -24,7 +24,8 @@ class DXOutlineTextLayout final : public Object {
   /// Sets the text and its style, and gives the whole DIPs that it needs with its padding. Stretch
   /// enlarges that to the available size, where this is finite.
   ///
-  /// A null family, a font size that is not positive and a result below 0 raise invalid-argument.
+  /// A null family, a font size that is not positive, a padding that is not finite and a result
+  /// below 0 or not finite raise invalid-argument.
   /// After a failure the earlier text and padding remain.
   Size Measure(HorizontalAlignment horizontalAlignment, VerticalAlignment verticalAlignment,
                TextAlignment textAlignment, Size availableSize, Thickness padding, double fontSize,
