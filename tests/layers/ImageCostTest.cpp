@@ -147,6 +147,9 @@ struct Encoding {
   const char* name;
   const char* command;
   Bytes (*damage)(Bytes);
+  /// What is added to the name of the file that holds the encoder's pixels, when ImageMagick
+  /// cannot read the file itself.
+  const char* reference = "";
 };
 
 const Encoding Encodings[] = {
@@ -186,6 +189,23 @@ const Encoding Encodings[] = {
      TiffSides},
     {"planes.tif",
      "convert {in} -depth 8 -alpha off {}.in.tif && tiffcp -c lzw -p separate {}.in.tif {}",
+     TiffSides},
+    {"lzma.tif", "convert {in} -depth 8 -alpha off {}.in.tif && tiffcp -c lzma {}.in.tif {}",
+     TiffSides},
+    {"zstd.tif", "convert {in} -depth 8 -alpha off {}.in.tif && tiffcp -c zstd {}.in.tif {}",
+     TiffSides, ".in.tif"},
+    {"webp.tif", "convert {in} -depth 8 -alpha off {}.in.tif && tiffcp -c webp {}.in.tif {}",
+     TiffSides},
+    {"lerc.tif", "convert {in} -depth 8 -alpha off {}.in.tif && tiffcp -c lerc {}.in.tif {}",
+     TiffSides},
+    {"jbig.tif",
+     "convert {in} -monochrome -compress Group4 {}.in.tif && tiffcp -c jbig {}.in.tif {}",
+     TiffSides},
+    {"zstdtiles.tif",
+     "convert {in} -depth 8 -alpha off {}.in.tif && tiffcp -c zstd -t -w 16 -l 16 {}.in.tif {}",
+     TiffSides},
+    {"lzmaplanes.tif",
+     "convert {in} -depth 8 -alpha off {}.in.tif && tiffcp -c lzma -p separate {}.in.tif {}",
      TiffSides},
     {"g4tiles.tif",
      "convert {in} -monochrome -compress Group4 {}.in.tif && tiffcp -c g4 -t -w 16 -l 16 {}.in.tif "
@@ -296,6 +316,13 @@ TEST_F(ImageCost, CodedDataThatStopsShortIsRefused) {
       {"LZW", shortStrip(Make(recipe, "convert {in} -compress LZW {}", "lzw.tif"))},
       {"deflate", shortStrip(Make(recipe, "convert {in} -compress Zip {}", "zip.tif"))},
       {"PackBits", shortStrip(Make(recipe, "convert {in} -compress RLE {}", "rle.tif"))},
+      {"LZMA", shortStrip(Make(recipe, "convert {in} -compress LZMA {}", "lzma.tif"))},
+      {"Zstandard", shortStrip(Make(recipe, "convert {in} -compress Zstd {}", "zstd.tif"))},
+      {"WebP", shortStrip(Make(recipe, "convert {in} -depth 8 -compress WebP {}", "webp.tif"))},
+      {"JBIG", shortStrip(Make(recipe,
+                               "convert {in} -monochrome -compress Group4 {}.in.tif && "
+                               "tiffcp -c jbig {}.in.tif {}",
+                               "jbig.tif"))},
   };
   for (const auto& [name, bytes] : cases) {
     EXPECT_EQ(Decode(bytes, UINT32_MAX), WINCODEC_ERR_BADIMAGE) << name;
@@ -328,10 +355,12 @@ TEST_F(ImageCost, MostlyBlankPagesOfEveryEncodingDecodeToTheirPixels) {
     const auto source = Load(file, UINT32_MAX);
     const Picture decoded(*source->GetBitmapSource()->GetPixels());
     ASSERT_EQ(decoded.Size(), (SizeU{4000, 3000}));
-    const bool isLossy = std::string_view(encoding.name).find("jp") != std::string_view::npos;
+    const std::string_view name = encoding.name;
+    const bool isLossy = name.find("jp") != name.npos || name.find("webp") != name.npos;
     for (const auto& [rect, crop] : regions) {
       const Picture expected =
-          Picture::Read(folder / encoding.name, std::string("-crop ") + crop + " +repage");
+          Picture::Read(folder / (std::string(encoding.name) + encoding.reference),
+                        std::string("-crop ") + crop + " +repage");
       for (int y = 0; y < 100; y += 7) {
         for (int x = 0; x < 100; x += 7) {
           ASSERT_TRUE(IsNear(decoded.At(static_cast<int>(rect.X) + x, static_cast<int>(rect.Y) + y),
