@@ -107,6 +107,38 @@ Bytes TiffSides(Bytes tiff) {
   return TiffField(TiffField(std::move(tiff), 256, Huge), 257, Huge);
 }
 
+// A TIFF of `rows` copies of the one-strip row `row`, in strips that all point at its data.
+Bytes TiffOfSharedStrips(Bytes row, std::uint32_t rows) {
+  constexpr std::uint32_t OffsetsTag = 273, LengthsTag = 279, LongType = 4;
+  const bool bigEndian = row[0] == 'M';
+  const std::uint32_t directory = Get(row, 4, 4, bigEndian);
+  const std::uint32_t entries = Get(row, directory, 2, bigEndian);
+  const auto tables = static_cast<std::uint32_t>(row.size());
+  Bytes tiff = row;
+  tiff.resize(tables + std::size_t{rows} * 8);
+  std::uint32_t stripAt = 0, stripLength = 0;
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    const std::size_t entry = directory + 2 + 12 * std::size_t{i};
+    const unsigned tag = Get(row, entry, 2, bigEndian);
+    const unsigned size = Get(row, entry + 2, 2, bigEndian) == 3 ? 2 : 4;
+    if (tag == OffsetsTag) stripAt = Get(row, entry + 8, size, bigEndian);
+    if (tag == LengthsTag) stripLength = Get(row, entry + 8, size, bigEndian);
+  }
+  for (std::uint32_t i = 0; i < rows; ++i) {
+    Put(tiff, tables + 4 * std::size_t{i}, stripAt, 4, bigEndian);
+    Put(tiff, tables + 4 * (std::size_t{rows} + i), stripLength, 4, bigEndian);
+  }
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    const std::size_t entry = directory + 2 + 12 * std::size_t{i};
+    const unsigned tag = Get(tiff, entry, 2, bigEndian);
+    if (tag != OffsetsTag && tag != LengthsTag) continue;
+    Put(tiff, entry + 2, LongType, 2, bigEndian);
+    Put(tiff, entry + 4, rows, 4, bigEndian);
+    Put(tiff, entry + 8, tables + (tag == LengthsTag ? 4 * rows : 0), 4, bigEndian);
+  }
+  return TiffField(std::move(tiff), 257, rows);
+}
+
 class ImageCost : public ::testing::Test {
  protected:
   // `command` writes the file {} from the picture {in}, which `recipe` makes with ImageMagick.
@@ -243,6 +275,8 @@ TEST_F(ImageCost, FieldsThatSizeTheCodecsOwnBuffersAreRefusedCheaply) {
       "convert {in} -depth 8 -alpha off {}.in.tif && tiffcp -c zip -t -w 16 -l 16 {}.in.tif {}",
       "tiles.tif");
   const Bytes png = Make(recipe, "convert {in} -type Palette {}", "palette.png");
+  const Bytes row =
+      Make("-size 16000x1 xc:black", "convert {in} -depth 8 -compress Zip {}", "row.tif");
   const Bytes gif = Make(recipe, "convert {in} {}", "a.gif");
   const auto frameAt =
       static_cast<std::size_t>(std::ranges::find(gif.begin() + 13, gif.end(), ',') - gif.begin());
@@ -261,6 +295,7 @@ TEST_F(ImageCost, FieldsThatSizeTheCodecsOwnBuffersAreRefusedCheaply) {
       {"TIFF tile table", TiffField(TiffSides(tiles), 324, 0x3FFFFFFF, true), false},
       {"TIFF rows per strip", TiffField(TiffSides(lzw), 278, 1), false},
       {"TIFF samples", TiffField(lzw, 277, 0xFFFF), false},
+      {"TIFF strips that share their data", TiffOfSharedStrips(row, Huge), false},
       {"TIFF bits", TiffField(lzw, 258, 0xFFFF), false},
       {"TIFF tile sides", TiffField(TiffField(tiles, 322, 0xFFFFFFF0), 323, 0xFFFFFFF0), false},
       {"GIF frame beyond its screen",

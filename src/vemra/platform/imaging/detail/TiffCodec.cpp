@@ -175,6 +175,8 @@ void CheckStriles(const Tiff& tiff, std::size_t fileSize) {
       std::max<std::uint32_t>(1, tiff.Field<std::uint32_t>(TIFFTAG_ROWSPERSTRIP));
   const std::uint64_t stripsPerPlane =
       isTiled ? 1 : (std::uint64_t{height} + rowsPerStrip - 1) / rowsPerStrip;
+  // Strips may share their data, but together they hold no more than the file can.
+  std::uint64_t totalDecoded = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     int failed = 0;
     const std::uint64_t offset = TIFFGetStrileOffsetWithErr(t, i, &failed);
@@ -193,7 +195,8 @@ void CheckStriles(const Tiff& tiff, std::size_t fileSize) {
     const std::uint64_t most = expansion != 0 ? length * expansion
                                : isWhole      ? WholeUnitAllowance + length * WholeUnitBytesPerByte
                                               : UINT64_MAX;
-    if (decoded > most) CutOff();
+    totalDecoded += decoded;
+    if (decoded > most || (expansion != 0 && totalDecoded > fileSize * expansion)) CutOff();
   }
 }
 
