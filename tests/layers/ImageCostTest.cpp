@@ -365,16 +365,20 @@ TEST_F(ImageCost, CodedDataThatStopsShortIsRefused) {
 }
 
 // Each scan of a progressive file passes over the whole picture, however few bytes it has.
-TEST_F(ImageCost, AProgressiveJpegMayNotHaveThousandsOfScans) {
-  const Bytes jpeg = Make("-size 64x64 plasma:", "convert {in} -interlace Plane {}", "a.jpg");
-  const Bytes scan = {0xFF, 0xDA};
-  const auto last = std::ranges::find_end(jpeg, scan).begin();
-  const Bytes lastScan(last, jpeg.end() - 2);
-  Bytes many(jpeg.begin(), jpeg.end() - 2);
-  for (int i = 0; i < 1000; ++i) many.insert(many.end(), lastScan.begin(), lastScan.end());
-  many.insert(many.end(), {0xFF, 0xD9});
-  EXPECT_EQ(Decode(jpeg, UINT32_MAX), S_OK);
-  EXPECT_EQ(Decode(many, UINT32_MAX), WINCODEC_ERR_BADIMAGE);
+TEST_F(ImageCost, AProgressiveJpegMayNotPassOverItsPictureHundredsOfTimes) {
+  const std::pair<const char*, int> cases[] = {{"-size 64x64 plasma:", 1000},
+                                               {"-size 4000x4000 xc:gray", 255}};
+  for (const auto& [recipe, scans] : cases) {
+    const Bytes jpeg = Make(recipe, "convert {in} -interlace Plane {}", "a.jpg");
+    const Bytes scan = {0xFF, 0xDA};
+    const auto last = std::ranges::find_end(jpeg, scan).begin();
+    const Bytes lastScan(last, jpeg.end() - 2);
+    Bytes many(jpeg.begin(), jpeg.end() - 2);
+    for (int i = 0; i < scans; ++i) many.insert(many.end(), lastScan.begin(), lastScan.end());
+    many.insert(many.end(), {0xFF, 0xD9});
+    EXPECT_EQ(Decode(jpeg, UINT32_MAX), S_OK) << recipe;
+    EXPECT_EQ(Decode(many, UINT32_MAX), WINCODEC_ERR_BADIMAGE) << recipe;
+  }
 }
 
 // Blank pages compress very well, and their files must still open.
