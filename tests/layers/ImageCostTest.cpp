@@ -275,6 +275,9 @@ TEST_F(ImageCost, FieldsThatSizeTheCodecsOwnBuffersAreRefusedCheaply) {
       "convert {in} -depth 8 -alpha off {}.in.tif && tiffcp -c zip -t -w 16 -l 16 {}.in.tif {}",
       "tiles.tif");
   const Bytes png = Make(recipe, "convert {in} -type Palette {}", "palette.png");
+  const Bytes jbig = Make(
+      recipe, "convert {in} -monochrome -compress Group4 {}.in.tif && tiffcp -c jbig {}.in.tif {}",
+      "jbig.tif");
   const Bytes row =
       Make("-size 16000x1 xc:black", "convert {in} -depth 8 -compress Zip {}", "row.tif");
   const Bytes gif = Make(recipe, "convert {in} {}", "a.gif");
@@ -296,6 +299,7 @@ TEST_F(ImageCost, FieldsThatSizeTheCodecsOwnBuffersAreRefusedCheaply) {
       {"TIFF rows per strip", TiffField(TiffSides(lzw), 278, 1), false},
       {"TIFF samples", TiffField(lzw, 277, 0xFFFF), false},
       {"TIFF strips that share their data", TiffOfSharedStrips(row, Huge), false},
+      {"JBIG strip larger than its data", TiffField(TiffSides(jbig), 278, Huge), false},
       {"TIFF bits", TiffField(lzw, 258, 0xFFFF), false},
       {"TIFF tile sides", TiffField(TiffField(tiles, 322, 0xFFFFFFF0), 323, 0xFFFFFFF0), false},
       {"GIF frame beyond its screen",
