@@ -260,12 +260,16 @@ PixelBuffer Decode(const ImageFile& file, SizeU size) {
     throw Exception(WINCODEC_ERR_COMPONENTNOTFOUND,
                     "Cannot decode a TIFF image of compression " + std::to_string(compression));
   }
+  // Asked first, so that a kind of picture it cannot give (such as floating-point samples) is
+  // refused before its data is decoded, and with the reason.
+  char reason[1024]{};
+  if (TIFFRGBAImageOK(tiff.Get(), reason) == 0) {
+    throw Exception(WINCODEC_ERR_BADIMAGE, std::string("Cannot decode the image: ") + reason);
+  }
   if (MaxExpansion(compression) == 0) CheckDataByDecoding(tiff);
 
-  char reason[1024]{};
   TIFFRGBAImage image{};
-  tiff.Check(TIFFRGBAImageOK(tiff.Get(), reason) != 0 &&
-             TIFFRGBAImageBegin(&image, tiff.Get(), 1, reason) != 0);
+  tiff.Check(TIFFRGBAImageBegin(&image, tiff.Get(), 1, reason) != 0);
   const Handle<TIFFRGBAImage, TIFFRGBAImageEnd> end(&image);
   image.req_orientation = ORIENTATION_TOPLEFT;
   PixelBuffer pixels(size);
