@@ -139,6 +139,45 @@ Bytes TiffOfSharedStrips(Bytes row, std::uint32_t rows) {
   return TiffField(std::move(tiff), 257, rows);
 }
 
+// A TIFF of the old style of JPEG compression around a JPEG file of YCbCr sampled 2 x 2, as
+// scanners once wrote them. No program at hand writes these any more.
+Bytes OldStyleJpegTiff(Bytes jpeg) {
+  std::uint32_t width = 0, height = 0;
+  for (std::size_t at = 2; at + 9 < jpeg.size(); at += 2 + Get(jpeg, at + 2, 2, true)) {
+    if (jpeg[at + 1] != 0xC0) continue;
+    height = Get(jpeg, at + 5, 2, true);
+    width = Get(jpeg, at + 7, 2, true);
+  }
+  constexpr unsigned Short = 3, Long = 4;
+  const std::uint32_t length = static_cast<std::uint32_t>(jpeg.size());
+  // Tag, type, count and value; a value of 0 is filled in below.
+  const std::uint32_t entries[][4] = {
+      {256, Long, 1, width}, {257, Long, 1, height}, {258, Short, 3, 0},
+      {259, Short, 1, 6},    {262, Short, 1, 6},     {273, Long, 1, 0},
+      {277, Short, 1, 3},    {278, Long, 1, height}, {279, Long, 1, length},
+      {513, Long, 1, 0},     {514, Long, 1, length}, {530, Short, 2, 0x00020002}};
+  const std::size_t bitsAt = 8 + 2 + 12 * std::size(entries) + 4, jpegAt = bitsAt + 6;
+  Bytes tiff(jpegAt);
+  tiff[0] = tiff[1] = 'I';
+  Put(tiff, 2, 42, 2, false);
+  Put(tiff, 4, 8, 4, false);
+  Put(tiff, 8, static_cast<std::uint32_t>(std::size(entries)), 2, false);
+  for (std::size_t i = 0; i < std::size(entries); ++i) {
+    const auto [tag, type, count, value] = entries[i];
+    const std::size_t at = 10 + 12 * i;
+    Put(tiff, at, tag, 2, false);
+    Put(tiff, at + 2, type, 2, false);
+    Put(tiff, at + 4, count, 4, false);
+    const std::uint32_t filled = tag == 258   ? static_cast<std::uint32_t>(bitsAt)
+                                 : value == 0 ? static_cast<std::uint32_t>(jpegAt)
+                                              : value;
+    Put(tiff, at + 8, filled, type == Short && count == 1 ? 2 : 4, false);
+  }
+  for (std::size_t i = 0; i < 3; ++i) Put(tiff, bitsAt + 2 * i, 8, 2, false);
+  tiff.insert(tiff.end(), jpeg.begin(), jpeg.end());
+  return tiff;
+}
+
 class ImageCost : public ::testing::Test {
  protected:
   // `command` writes the file {} from the picture {in}, which `recipe` makes with ImageMagick.
@@ -182,6 +221,8 @@ struct Encoding {
   /// What is added to the name of the file that holds the encoder's pixels, when ImageMagick
   /// cannot read the file itself.
   const char* reference = "";
+  /// Makes the encoder's file into one of a kind that no program at hand writes.
+  Bytes (*rewrite)(Bytes) = [](Bytes bytes) { return bytes; };
 };
 
 const Encoding Encodings[] = {
@@ -239,6 +280,12 @@ const Encoding Encodings[] = {
     {"lzmaplanes.tif",
      "convert {in} -depth 8 -alpha off {}.in.tif && tiffcp -c lzma -p separate {}.in.tif {}",
      TiffSides},
+    // libtiff widens the colour of an old-style JPEG by repeating it, as the JPEG codec does
+    // when it is told not to smooth.
+    {"ojpeg.tif",
+     "convert {in} -sampling-factor 2x2 {}.jpg && djpeg -nosmooth -bmp -outfile {}.bmp {}.jpg && "
+     "cp {}.jpg {}",
+     TiffSides, ".bmp", OldStyleJpegTiff},
     {"g4tiles.tif",
      "convert {in} -monochrome -compress Group4 {}.in.tif && tiffcp -c g4 -t -w 16 -l 16 {}.in.tif "
      "{}",
@@ -247,8 +294,8 @@ const Encoding Encodings[] = {
 
 TEST_F(ImageCost, ATinyFileThatClaimsAHugePictureIsRefusedCheaply) {
   for (const Encoding& encoding : Encodings) {
-    const Bytes real =
-        Make("-size 16x16 xc:red -fill blue -draw 'point 3,3'", encoding.command, encoding.name);
+    const Bytes real = encoding.rewrite(
+        Make("-size 16x16 xc:red -fill blue -draw 'point 3,3'", encoding.command, encoding.name));
     ASSERT_EQ(Decode(real, UINT32_MAX), S_OK) << encoding.name;
     const Bytes claim = encoding.damage(real);
     for (const std::uint32_t maxSize : {UINT32_MAX, 512U}) {
@@ -393,13 +440,14 @@ TEST_F(ImageCost, MostlyBlankPagesOfEveryEncodingDecodeToTheirPixels) {
   const std::pair<Rect, const char*> regions[] = {{{50, 50, 100, 100}, "100x100+50+50"},
                                                   {{3880, 2880, 100, 100}, "100x100+3880+2880"}};
   for (const Encoding& encoding : Encodings) {
-    const Bytes file = Make(page, encoding.command, encoding.name);
+    const Bytes file = encoding.rewrite(Make(page, encoding.command, encoding.name));
     SCOPED_TRACE(std::string(encoding.name) + ", " + std::to_string(file.size()) + " bytes");
     const auto source = Load(file, UINT32_MAX);
     const Picture decoded(*source->GetBitmapSource()->GetPixels());
     ASSERT_EQ(decoded.Size(), (SizeU{4000, 3000}));
     const std::string_view name = encoding.name;
     const bool isLossy = name.find("jp") != name.npos || name.find("webp") != name.npos;
+    const int tolerance = isLossy ? 3 : 1;
     for (const auto& [rect, crop] : regions) {
       const Picture expected =
           Picture::Read(folder / (std::string(encoding.name) + encoding.reference),
@@ -407,7 +455,7 @@ TEST_F(ImageCost, MostlyBlankPagesOfEveryEncodingDecodeToTheirPixels) {
       for (int y = 0; y < 100; y += 7) {
         for (int x = 0; x < 100; x += 7) {
           ASSERT_TRUE(IsNear(decoded.At(static_cast<int>(rect.X) + x, static_cast<int>(rect.Y) + y),
-                             expected.At(x, y), isLossy ? 3 : 1))
+                             expected.At(x, y), tolerance))
               << x << ", " << y << " of " << crop;
         }
       }

@@ -27,7 +27,8 @@ std::uint64_t MaxExpansion(std::uint16_t compression) {
     case COMPRESSION_DEFLATE: return 1032;
     // Huffman coding spends a bit or more on each block of 64 samples. (An arithmetic-coded
     // strip is held to the same bound; such files are very rare.)
-    case COMPRESSION_JPEG: return 512;
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG: return 512;
     // Deflated samples of two bytes each, which come out as at most four.
     case COMPRESSION_PIXARLOG: return 2 * 1032;
     // No bound (fax, LZMA, Zstandard, WebP, JBIG, ...): a blank page may take a bit or less a
