@@ -4,6 +4,7 @@
 
 // This one needs <cstdio> before it.
 #include <jpeglib.h>
+#include <tiffio.h>
 
 #include "Comparison.h"
 #include "support/Programs.h"
@@ -69,6 +70,27 @@ Trial ImageDecode() {
   };
 }
 
+// A mostly blank page in a coding with no bound on what a byte holds: its data is decoded once to
+// see that it is all there before the picture is made. The baseline is libtiff decoding it once.
+Trial TiffDecode() {
+  const auto folder = std::make_shared<const TempFolder>();
+  const std::string path = *folder / "page.tif";
+  Shell(
+      "convert -size 4000x3000 xc:white -fill black -draw 'circle 100,100 1300,900' "
+      "-compress Zstd " +
+      path);
+  return [page = ReadFile(path), path, folder] {
+    return Sample{Seconds([&] { Load(page)->GetBitmapSource()->GetPixels(); }), Seconds([&] {
+                    const Handle<TIFF, TIFFClose> tiff(TIFFOpen(path.c_str(), "r"));
+                    std::vector<std::uint32_t> pixels(std::size_t{4000} * 3000);
+                    if (!tiff || TIFFReadRGBAImageOriented(tiff.get(), 4000, 3000, pixels.data(),
+                                                           ORIENTATION_TOPLEFT, 1) == 0) {
+                      throw std::runtime_error("libtiff cannot decode the page");
+                    }
+                  })};
+  };
+}
+
 using Pictures = std::vector<std::shared_ptr<const PixelBuffer>>;
 
 Handle<cairo_surface_t, cairo_surface_destroy> SurfaceOver(const PixelBuffer& pixels) {
@@ -123,6 +145,7 @@ Trial PassZoom() {
 
 const Comparison passZoom("pass_zoom", 0.5, 61, PassZoom);
 const Comparison imageDecode("image_decode", 1.3, 21, ImageDecode);
+const Comparison tiffDecode("tiff_decode", 2.0, 21, TiffDecode);
 
 }  // namespace
 }  // namespace VemraDX::bench

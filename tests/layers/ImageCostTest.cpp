@@ -107,6 +107,77 @@ Bytes TiffSides(Bytes tiff) {
   return TiffField(TiffField(std::move(tiff), 256, Huge), 257, Huge);
 }
 
+// A TIFF of `rows` copies of the one-strip row `row`, in strips that all point at its data.
+Bytes TiffOfSharedStrips(Bytes row, std::uint32_t rows) {
+  constexpr std::uint32_t OffsetsTag = 273, LengthsTag = 279, LongType = 4;
+  const bool bigEndian = row[0] == 'M';
+  const std::uint32_t directory = Get(row, 4, 4, bigEndian);
+  const std::uint32_t entries = Get(row, directory, 2, bigEndian);
+  const auto tables = static_cast<std::uint32_t>(row.size());
+  Bytes tiff = row;
+  tiff.resize(tables + std::size_t{rows} * 8);
+  std::uint32_t stripAt = 0, stripLength = 0;
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    const std::size_t entry = directory + 2 + 12 * std::size_t{i};
+    const unsigned tag = Get(row, entry, 2, bigEndian);
+    const unsigned size = Get(row, entry + 2, 2, bigEndian) == 3 ? 2 : 4;
+    if (tag == OffsetsTag) stripAt = Get(row, entry + 8, size, bigEndian);
+    if (tag == LengthsTag) stripLength = Get(row, entry + 8, size, bigEndian);
+  }
+  for (std::uint32_t i = 0; i < rows; ++i) {
+    Put(tiff, tables + 4 * std::size_t{i}, stripAt, 4, bigEndian);
+    Put(tiff, tables + 4 * (std::size_t{rows} + i), stripLength, 4, bigEndian);
+  }
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    const std::size_t entry = directory + 2 + 12 * std::size_t{i};
+    const unsigned tag = Get(tiff, entry, 2, bigEndian);
+    if (tag != OffsetsTag && tag != LengthsTag) continue;
+    Put(tiff, entry + 2, LongType, 2, bigEndian);
+    Put(tiff, entry + 4, rows, 4, bigEndian);
+    Put(tiff, entry + 8, tables + (tag == LengthsTag ? 4 * rows : 0), 4, bigEndian);
+  }
+  return TiffField(std::move(tiff), 257, rows);
+}
+
+// A TIFF of the old style of JPEG compression around a JPEG file of YCbCr sampled 2 x 2, as
+// scanners once wrote them. No program at hand writes these any more.
+Bytes OldStyleJpegTiff(Bytes jpeg) {
+  std::uint32_t width = 0, height = 0;
+  for (std::size_t at = 2; at + 9 < jpeg.size(); at += 2 + Get(jpeg, at + 2, 2, true)) {
+    if (jpeg[at + 1] != 0xC0) continue;
+    height = Get(jpeg, at + 5, 2, true);
+    width = Get(jpeg, at + 7, 2, true);
+  }
+  constexpr unsigned Short = 3, Long = 4;
+  const std::uint32_t length = static_cast<std::uint32_t>(jpeg.size());
+  // Tag, type, count and value; a value of 0 is filled in below.
+  const std::uint32_t entries[][4] = {
+      {256, Long, 1, width}, {257, Long, 1, height}, {258, Short, 3, 0},
+      {259, Short, 1, 6},    {262, Short, 1, 6},     {273, Long, 1, 0},
+      {277, Short, 1, 3},    {278, Long, 1, height}, {279, Long, 1, length},
+      {513, Long, 1, 0},     {514, Long, 1, length}, {530, Short, 2, 0x00020002}};
+  const std::size_t bitsAt = 8 + 2 + 12 * std::size(entries) + 4, jpegAt = bitsAt + 6;
+  Bytes tiff(jpegAt);
+  tiff[0] = tiff[1] = 'I';
+  Put(tiff, 2, 42, 2, false);
+  Put(tiff, 4, 8, 4, false);
+  Put(tiff, 8, static_cast<std::uint32_t>(std::size(entries)), 2, false);
+  for (std::size_t i = 0; i < std::size(entries); ++i) {
+    const auto [tag, type, count, value] = entries[i];
+    const std::size_t at = 10 + 12 * i;
+    Put(tiff, at, tag, 2, false);
+    Put(tiff, at + 2, type, 2, false);
+    Put(tiff, at + 4, count, 4, false);
+    const std::uint32_t filled = tag == 258   ? static_cast<std::uint32_t>(bitsAt)
+                                 : value == 0 ? static_cast<std::uint32_t>(jpegAt)
+                                              : value;
+    Put(tiff, at + 8, filled, type == Short && count == 1 ? 2 : 4, false);
+  }
+  for (std::size_t i = 0; i < 3; ++i) Put(tiff, bitsAt + 2 * i, 8, 2, false);
+  tiff.insert(tiff.end(), jpeg.begin(), jpeg.end());
+  return tiff;
+}
+
 class ImageCost : public ::testing::Test {
  protected:
   // `command` writes the file {} from the picture {in}, which `recipe` makes with ImageMagick.
@@ -147,6 +218,11 @@ struct Encoding {
   const char* name;
   const char* command;
   Bytes (*damage)(Bytes);
+  /// What is added to the name of the file that holds the encoder's pixels, when ImageMagick
+  /// cannot read the file itself.
+  const char* reference = "";
+  /// Makes the encoder's file into one of a kind that no program at hand writes.
+  Bytes (*rewrite)(Bytes) = [](Bytes bytes) { return bytes; };
 };
 
 const Encoding Encodings[] = {
@@ -187,6 +263,29 @@ const Encoding Encodings[] = {
     {"planes.tif",
      "convert {in} -depth 8 -alpha off {}.in.tif && tiffcp -c lzw -p separate {}.in.tif {}",
      TiffSides},
+    {"lzma.tif", "convert {in} -depth 8 -alpha off {}.in.tif && tiffcp -c lzma {}.in.tif {}",
+     TiffSides},
+    {"zstd.tif", "convert {in} -depth 8 -alpha off {}.in.tif && tiffcp -c zstd {}.in.tif {}",
+     TiffSides, ".in.tif"},
+    {"webp.tif", "convert {in} -depth 8 -alpha off {}.in.tif && tiffcp -c webp {}.in.tif {}",
+     TiffSides},
+    {"lerc.tif", "convert {in} -depth 8 -alpha off {}.in.tif && tiffcp -c lerc {}.in.tif {}",
+     TiffSides},
+    {"jbig.tif",
+     "convert {in} -monochrome -compress Group4 {}.in.tif && tiffcp -c jbig {}.in.tif {}",
+     TiffSides},
+    {"zstdtiles.tif",
+     "convert {in} -depth 8 -alpha off {}.in.tif && tiffcp -c zstd -t -w 16 -l 16 {}.in.tif {}",
+     TiffSides},
+    {"lzmaplanes.tif",
+     "convert {in} -depth 8 -alpha off {}.in.tif && tiffcp -c lzma -p separate {}.in.tif {}",
+     TiffSides},
+    // libtiff widens the colour of an old-style JPEG by repeating it, as the JPEG codec does
+    // when it is told not to smooth.
+    {"ojpeg.tif",
+     "convert {in} -sampling-factor 2x2 {}.jpg && djpeg -nosmooth -bmp -outfile {}.bmp {}.jpg && "
+     "cp {}.jpg {}",
+     TiffSides, ".bmp", OldStyleJpegTiff},
     {"g4tiles.tif",
      "convert {in} -monochrome -compress Group4 {}.in.tif && tiffcp -c g4 -t -w 16 -l 16 {}.in.tif "
      "{}",
@@ -195,8 +294,8 @@ const Encoding Encodings[] = {
 
 TEST_F(ImageCost, ATinyFileThatClaimsAHugePictureIsRefusedCheaply) {
   for (const Encoding& encoding : Encodings) {
-    const Bytes real =
-        Make("-size 16x16 xc:red -fill blue -draw 'point 3,3'", encoding.command, encoding.name);
+    const Bytes real = encoding.rewrite(
+        Make("-size 16x16 xc:red -fill blue -draw 'point 3,3'", encoding.command, encoding.name));
     ASSERT_EQ(Decode(real, UINT32_MAX), S_OK) << encoding.name;
     const Bytes claim = encoding.damage(real);
     for (const std::uint32_t maxSize : {UINT32_MAX, 512U}) {
@@ -223,6 +322,11 @@ TEST_F(ImageCost, FieldsThatSizeTheCodecsOwnBuffersAreRefusedCheaply) {
       "convert {in} -depth 8 -alpha off {}.in.tif && tiffcp -c zip -t -w 16 -l 16 {}.in.tif {}",
       "tiles.tif");
   const Bytes png = Make(recipe, "convert {in} -type Palette {}", "palette.png");
+  const Bytes jbig = Make(
+      recipe, "convert {in} -monochrome -compress Group4 {}.in.tif && tiffcp -c jbig {}.in.tif {}",
+      "jbig.tif");
+  const Bytes row =
+      Make("-size 16000x1 xc:black", "convert {in} -depth 8 -compress Zip {}", "row.tif");
   const Bytes gif = Make(recipe, "convert {in} {}", "a.gif");
   const auto frameAt =
       static_cast<std::size_t>(std::ranges::find(gif.begin() + 13, gif.end(), ',') - gif.begin());
@@ -241,6 +345,8 @@ TEST_F(ImageCost, FieldsThatSizeTheCodecsOwnBuffersAreRefusedCheaply) {
       {"TIFF tile table", TiffField(TiffSides(tiles), 324, 0x3FFFFFFF, true), false},
       {"TIFF rows per strip", TiffField(TiffSides(lzw), 278, 1), false},
       {"TIFF samples", TiffField(lzw, 277, 0xFFFF), false},
+      {"TIFF strips that share their data", TiffOfSharedStrips(row, Huge), false},
+      {"JBIG strip larger than its data", TiffField(TiffSides(jbig), 278, Huge), false},
       {"TIFF bits", TiffField(lzw, 258, 0xFFFF), false},
       {"TIFF tile sides", TiffField(TiffField(tiles, 322, 0xFFFFFFF0), 323, 0xFFFFFFF0), false},
       {"GIF frame beyond its screen",
@@ -296,6 +402,13 @@ TEST_F(ImageCost, CodedDataThatStopsShortIsRefused) {
       {"LZW", shortStrip(Make(recipe, "convert {in} -compress LZW {}", "lzw.tif"))},
       {"deflate", shortStrip(Make(recipe, "convert {in} -compress Zip {}", "zip.tif"))},
       {"PackBits", shortStrip(Make(recipe, "convert {in} -compress RLE {}", "rle.tif"))},
+      {"LZMA", shortStrip(Make(recipe, "convert {in} -compress LZMA {}", "lzma.tif"))},
+      {"Zstandard", shortStrip(Make(recipe, "convert {in} -compress Zstd {}", "zstd.tif"))},
+      {"WebP", shortStrip(Make(recipe, "convert {in} -depth 8 -compress WebP {}", "webp.tif"))},
+      {"JBIG", shortStrip(Make(recipe,
+                               "convert {in} -monochrome -compress Group4 {}.in.tif && "
+                               "tiffcp -c jbig {}.in.tif {}",
+                               "jbig.tif"))},
   };
   for (const auto& [name, bytes] : cases) {
     EXPECT_EQ(Decode(bytes, UINT32_MAX), WINCODEC_ERR_BADIMAGE) << name;
@@ -303,16 +416,20 @@ TEST_F(ImageCost, CodedDataThatStopsShortIsRefused) {
 }
 
 // Each scan of a progressive file passes over the whole picture, however few bytes it has.
-TEST_F(ImageCost, AProgressiveJpegMayNotHaveThousandsOfScans) {
-  const Bytes jpeg = Make("-size 64x64 plasma:", "convert {in} -interlace Plane {}", "a.jpg");
-  const Bytes scan = {0xFF, 0xDA};
-  const auto last = std::ranges::find_end(jpeg, scan).begin();
-  const Bytes lastScan(last, jpeg.end() - 2);
-  Bytes many(jpeg.begin(), jpeg.end() - 2);
-  for (int i = 0; i < 1000; ++i) many.insert(many.end(), lastScan.begin(), lastScan.end());
-  many.insert(many.end(), {0xFF, 0xD9});
-  EXPECT_EQ(Decode(jpeg, UINT32_MAX), S_OK);
-  EXPECT_EQ(Decode(many, UINT32_MAX), WINCODEC_ERR_BADIMAGE);
+TEST_F(ImageCost, AProgressiveJpegMayNotPassOverItsPictureHundredsOfTimes) {
+  const std::pair<const char*, int> cases[] = {{"-size 64x64 plasma:", 1000},
+                                               {"-size 4000x4000 xc:gray", 255}};
+  for (const auto& [recipe, scans] : cases) {
+    const Bytes jpeg = Make(recipe, "convert {in} -interlace Plane {}", "a.jpg");
+    const Bytes scan = {0xFF, 0xDA};
+    const auto last = std::ranges::find_end(jpeg, scan).begin();
+    const Bytes lastScan(last, jpeg.end() - 2);
+    Bytes many(jpeg.begin(), jpeg.end() - 2);
+    for (int i = 0; i < scans; ++i) many.insert(many.end(), lastScan.begin(), lastScan.end());
+    many.insert(many.end(), {0xFF, 0xD9});
+    EXPECT_EQ(Decode(jpeg, UINT32_MAX), S_OK) << recipe;
+    EXPECT_EQ(Decode(many, UINT32_MAX), WINCODEC_ERR_BADIMAGE) << recipe;
+  }
 }
 
 // Blank pages compress very well, and their files must still open.
@@ -323,19 +440,22 @@ TEST_F(ImageCost, MostlyBlankPagesOfEveryEncodingDecodeToTheirPixels) {
   const std::pair<Rect, const char*> regions[] = {{{50, 50, 100, 100}, "100x100+50+50"},
                                                   {{3880, 2880, 100, 100}, "100x100+3880+2880"}};
   for (const Encoding& encoding : Encodings) {
-    const Bytes file = Make(page, encoding.command, encoding.name);
+    const Bytes file = encoding.rewrite(Make(page, encoding.command, encoding.name));
     SCOPED_TRACE(std::string(encoding.name) + ", " + std::to_string(file.size()) + " bytes");
     const auto source = Load(file, UINT32_MAX);
     const Picture decoded(*source->GetBitmapSource()->GetPixels());
     ASSERT_EQ(decoded.Size(), (SizeU{4000, 3000}));
-    const bool isLossy = std::string_view(encoding.name).find("jp") != std::string_view::npos;
+    const std::string_view name = encoding.name;
+    const bool isLossy = name.find("jp") != name.npos || name.find("webp") != name.npos;
+    const int tolerance = isLossy ? 3 : 1;
     for (const auto& [rect, crop] : regions) {
       const Picture expected =
-          Picture::Read(folder / encoding.name, std::string("-crop ") + crop + " +repage");
+          Picture::Read(folder / (std::string(encoding.name) + encoding.reference),
+                        std::string("-crop ") + crop + " +repage");
       for (int y = 0; y < 100; y += 7) {
         for (int x = 0; x < 100; x += 7) {
           ASSERT_TRUE(IsNear(decoded.At(static_cast<int>(rect.X) + x, static_cast<int>(rect.Y) + y),
-                             expected.At(x, y), isLossy ? 3 : 1))
+                             expected.At(x, y), tolerance))
               << x << ", " << y << " of " << crop;
         }
       }

@@ -120,6 +120,8 @@ TEST_F(ImageSource, DecodesEveryFormatLikeImageMagick) {
       {translucent, "b.tif"},
       {translucent + " -define tiff:alpha=associated", "c.tif"},
       {translucent + " -colorspace Gray -define tiff:endian=msb", "d.tif"},
+      {translucent + " -depth 8 -compress WebP", "e.tif"},
+      {translucent + " -depth 16 -compress LZMA", "f.tif"},
   };
   for (const auto& [recipe, name] : cases) {
     const Picture decoded = Decode(Make(recipe, name));

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,11 +34,18 @@ struct Errors : jpeg_error_mgr {
   LeaveWith(info, text);
 }
 
-// Each scan of a progressive file passes over the whole picture, and an empty one takes a dozen
-// bytes, so the time would grow with the square of the file. Encoders write ten or so.
+// Each scan of a progressive file passes over the whole picture, and an empty one takes a few
+// dozen bytes, so the time would grow with the number of scans times the size of the picture.
+// Encoders write ten or so; small pictures may have more.
 void LimitScans(j_common_ptr info) {
-  constexpr int MaxScans = 256;
-  if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > MaxScans) {
+  constexpr std::uint64_t MostScannedPixels = std::uint64_t{1} << 30;
+  constexpr std::uint64_t FewestScans = 32;
+  constexpr std::uint64_t MostScans = 256;
+  const auto& jpeg = *reinterpret_cast<j_decompress_ptr>(info);
+  const std::uint64_t pixels =
+      std::max<std::uint64_t>(1, std::uint64_t{jpeg.image_width} * jpeg.image_height);
+  const std::uint64_t limit = std::clamp(MostScannedPixels / pixels, FewestScans, MostScans);
+  if (static_cast<std::uint64_t>(jpeg.input_scan_number) > limit) {
     LeaveWith(info, "it has too many scans");
   }
 }

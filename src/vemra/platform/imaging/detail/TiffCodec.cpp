@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include <tiffio.h>
@@ -26,15 +27,27 @@ std::uint64_t MaxExpansion(std::uint16_t compression) {
     case COMPRESSION_DEFLATE: return 1032;
     // Huffman coding spends a bit or more on each block of 64 samples. (An arithmetic-coded
     // strip is held to the same bound; such files are very rare.)
-    case COMPRESSION_JPEG: return 512;
-    default: return 0;  // No bound: the data is decoded once to see that it is all there.
+    case COMPRESSION_JPEG:
+    case COMPRESSION_OJPEG: return 512;
+    // Deflated samples of two bytes each, which come out as at most four.
+    case COMPRESSION_PIXARLOG: return 2 * 1032;
+    // No bound (fax, LZMA, Zstandard, WebP, JBIG, ...): a blank page may take a bit or less a
+    // row. The data is decoded once to see that it is all there.
+    default: return 0;
   }
 }
 
-bool IsFax(std::uint16_t compression) {
-  return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 ||
-         compression == COMPRESSION_CCITTFAX4 || compression == COMPRESSION_CCITTRLEW;
+// These codecs decode a strip only as a whole, into a buffer of its full size.
+bool DecodesWholeStrips(std::uint16_t compression) {
+  return compression == COMPRESSION_WEBP || compression == COMPRESSION_JBIG ||
+         compression == COMPRESSION_LERC;
 }
+
+// What a strip or tile that its codec decodes as a whole may claim before its data is known to
+// be there: a fixed allowance, which holds a bilevel page of the largest size in one strip, and
+// an amount in proportion to its bytes.
+constexpr std::uint64_t WholeUnitAllowance = std::uint64_t{1} << 25;
+constexpr std::uint64_t WholeUnitBytesPerByte = 1032;
 
 // libtiff reads from the file's bytes in memory, and maps them instead of copying strips.
 struct Source {
@@ -71,8 +84,8 @@ struct Source {
   static void Unmap(thandle_t, void*, toff_t) {}
 };
 
-// libtiff reports through handlers, and only warns when JPEG or fax data ends early: it then
-// makes up the rest. Such a warning counts as a failure here.
+// libtiff reports through handlers, and only warns when JPEG, fax or JBIG data ends early: it
+// then makes up the rest. Such a warning counts as a failure here.
 struct Messages {
   std::string first;
   bool failed = false;
@@ -92,7 +105,9 @@ struct Messages {
   }
   static int OnWarning(TIFF*, void* self, const char*, const char* format, std::va_list arguments) {
     std::string message = Format(format, arguments);
-    if (message.find("remature") != std::string::npos) static_cast<Messages*>(self)->Fail(message);
+    const bool endsEarly =
+        message.find("remature") != std::string::npos || message.starts_with("Only decoded");
+    if (endsEarly) static_cast<Messages*>(self)->Fail(message);
     return 1;
   }
 };
@@ -154,18 +169,20 @@ void CheckStriles(const Tiff& tiff, std::size_t fileSize) {
   const std::uint32_t count = isTiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
   // Each needs an offset and a length in the file's tables, of two bytes or more each.
   if (count == 0 || std::uint64_t{count} * 4 > fileSize) CutOff();
-  const std::uint64_t expansion = MaxExpansion(tiff.Field<std::uint16_t>(TIFFTAG_COMPRESSION));
+  const std::uint16_t compression = tiff.Field<std::uint16_t>(TIFFTAG_COMPRESSION);
+  const std::uint64_t expansion = MaxExpansion(compression);
   const std::uint32_t height = tiff.Size().height;
   const std::uint32_t rowsPerStrip =
       std::max<std::uint32_t>(1, tiff.Field<std::uint32_t>(TIFFTAG_ROWSPERSTRIP));
   const std::uint64_t stripsPerPlane =
       isTiled ? 1 : (std::uint64_t{height} + rowsPerStrip - 1) / rowsPerStrip;
+  // Strips may share their data, but together they hold no more than the file can.
+  std::uint64_t totalDecoded = 0;
   for (std::uint32_t i = 0; i < count; ++i) {
     int failed = 0;
     const std::uint64_t offset = TIFFGetStrileOffsetWithErr(t, i, &failed);
     const std::uint64_t length = TIFFGetStrileByteCountWithErr(t, i, &failed);
     if (failed != 0 || length == 0 || offset > fileSize || length > fileSize - offset) CutOff();
-    if (expansion == 0) continue;
     std::uint64_t decoded = 0;
     if (isTiled) {
       decoded = TIFFTileSize64(t);
@@ -175,24 +192,44 @@ void CheckStriles(const Tiff& tiff, std::size_t fileSize) {
           std::min<std::uint64_t>(rowsPerStrip, height - std::min<std::uint64_t>(height, first));
       decoded = TIFFVStripSize64(t, static_cast<std::uint32_t>(rows));
     }
-    if (decoded > length * expansion) CutOff();
+    const bool isWhole = isTiled || DecodesWholeStrips(compression);
+    const std::uint64_t most = expansion != 0 ? length * expansion
+                               : isWhole      ? WholeUnitAllowance + length * WholeUnitBytesPerByte
+                                              : UINT64_MAX;
+    totalDecoded += decoded;
+    if (decoded > most || (expansion != 0 && totalDecoded > fileSize * expansion)) CutOff();
   }
 }
 
-// Fax data has no bound on what a byte holds: a blank page takes a bit or so a row. So it is
-// decoded once, a row or a tile at a time, before the picture is made.
-void CheckFaxData(const Tiff& tiff) {
+// Data whose coding has no bound on what a byte holds is decoded once, a row, strip or tile at a
+// time and without keeping it, before the picture is made.
+void CheckDataByDecoding(const Tiff& tiff) {
   TIFF* const t = tiff.Get();
-  if (TIFFIsTiled(t)) {
-    std::vector<std::uint8_t> tile(static_cast<std::size_t>(TIFFTileSize64(t)));
-    for (std::uint32_t i = 0; i < TIFFNumberOfTiles(t); ++i) {
-      tiff.Check(TIFFReadEncodedTile(t, i, tile.data(), static_cast<tmsize_t>(tile.size())) >= 0);
+  const std::uint16_t compression = tiff.Field<std::uint16_t>(TIFFTAG_COMPRESSION);
+  const bool isTiled = TIFFIsTiled(t) != 0;
+  if (isTiled || DecodesWholeStrips(compression)) {
+    const std::uint64_t size = isTiled ? TIFFTileSize64(t) : TIFFStripSize64(t);
+    // Left unset: the codec writes what its data holds, and only that may cost memory.
+    const auto unit =
+        std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(size));
+    const std::uint32_t count = isTiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const tmsize_t read =
+          isTiled ? TIFFReadEncodedTile(t, i, unit.get(), static_cast<tmsize_t>(size))
+                  : TIFFReadEncodedStrip(t, i, unit.get(), static_cast<tmsize_t>(size));
+      tiff.Check(read >= 0);
     }
     return;
   }
+  const std::uint16_t planes =
+      tiff.Field<std::uint16_t>(TIFFTAG_PLANARCONFIG) == PLANARCONFIG_SEPARATE
+          ? tiff.Field<std::uint16_t>(TIFFTAG_SAMPLESPERPIXEL)
+          : 1;
   std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize64(t)));
-  for (std::uint32_t y = 0; y < tiff.Size().height; ++y) {
-    tiff.Check(TIFFReadScanline(t, row.data(), y, 0) >= 0);
+  for (std::uint16_t plane = 0; plane < planes; ++plane) {
+    for (std::uint32_t y = 0; y < tiff.Size().height; ++y) {
+      tiff.Check(TIFFReadScanline(t, row.data(), y, plane) >= 0);
+    }
   }
 }
 
@@ -220,16 +257,20 @@ PixelBuffer Decode(const ImageFile& file, SizeU size) {
   ExpectSameSize(tiff.Size(), size);
   CheckStriles(tiff, file.bytes.size());
   const std::uint16_t compression = tiff.Field<std::uint16_t>(TIFFTAG_COMPRESSION);
-  if (MaxExpansion(compression) == 0 && !IsFax(compression)) {
+  if (TIFFIsCODECConfigured(compression) == 0) {
     throw Exception(WINCODEC_ERR_COMPONENTNOTFOUND,
                     "Cannot decode a TIFF image of compression " + std::to_string(compression));
   }
-  if (IsFax(compression)) CheckFaxData(tiff);
-
+  // Asked first, so that a kind of picture it cannot give (such as floating-point samples) is
+  // refused before its data is decoded, and with the reason.
   char reason[1024]{};
+  if (TIFFRGBAImageOK(tiff.Get(), reason) == 0) {
+    throw Exception(WINCODEC_ERR_BADIMAGE, std::string("Cannot decode the image: ") + reason);
+  }
+  if (MaxExpansion(compression) == 0) CheckDataByDecoding(tiff);
+
   TIFFRGBAImage image{};
-  tiff.Check(TIFFRGBAImageOK(tiff.Get(), reason) != 0 &&
-             TIFFRGBAImageBegin(&image, tiff.Get(), 1, reason) != 0);
+  tiff.Check(TIFFRGBAImageBegin(&image, tiff.Get(), 1, reason) != 0);
   const Handle<TIFFRGBAImage, TIFFRGBAImageEnd> end(&image);
   image.req_orientation = ORIENTATION_TOPLEFT;
   PixelBuffer pixels(size);
