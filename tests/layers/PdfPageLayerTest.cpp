@@ -165,6 +165,16 @@ TEST_F(PdfPageLayer, DrawsAPhotoSizedImage) {
   }
 }
 
+TEST_F(PdfPageLayer, DrawsInlineJpegsAndWhatFollowsThem) {
+  const std::string blue = FileOfImageMagick("-size 64x64 xc:blue", "jpg");
+  const std::string inlineJpeg = "BI /W 64 /H 64 /CS /RGB /BPC 8 /F /DCT ID " + blue + " EI";
+  Open(MakePdf({{"q 100 0 0 100 100 0 cm " + inlineJpeg + " Q q 100 0 0 100 0 0 cm " + inlineJpeg +
+                 " Q " + HalfRed.content}}));
+  const Picture picture = Pass();
+  EXPECT_EQ(picture.CountPixels(Red), 100 * 100);
+  EXPECT_EQ(picture.CountPixels(Blue, 8), 100 * 100);
+}
+
 TEST_F(PdfPageLayer, NeedsItsPageAndAPanel) {
   const auto file = MakePdf({{}, {"", "/MediaBox [0 0 75 150]"}});
   EXPECT_RAISES(E_BOUNDS, Open(file, 2));

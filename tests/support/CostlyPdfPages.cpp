@@ -117,6 +117,12 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
                           Deflate(DeflateZeros(16000ULL * 16000 * 3)) + " EI " + RedLeftHalf}});
        },
        false},
+      {"InlineProgressiveJpeg", "an inline progressive JPEG of 16 x 16 that claims 16000 x 16000",
+       [] {
+         return MakePdf({{"q 200 0 0 100 0 0 cm BI /W 16 /H 16 /CS /RGB /BPC 8 /F /DCT ID " +
+                          JpegClaimingMore("-interlace JPEG", '\xC2') + " EI Q " + RedLeftHalf}});
+       },
+       false},
       {"NestedSaves", "a million nested saves of the graphics state",
        [] {
          const PdfStream saves = DeflatedSaves();

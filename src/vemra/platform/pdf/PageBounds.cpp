@@ -48,16 +48,18 @@ ByteReader ReaderOf(Stream& stream) {
 }
 
 // What an image drawn at this size costs. A JPEG decoder sizes its buffers by the frame header,
-// which may claim more than the image's dictionary does. The data of an inline image lies in the
-// content, which is still being read, so only its dictionary counts.
+// which may claim more than the image's dictionary does.
 std::uint64_t PixelsOf(int width, int height, Stream* data, bool inlineImage) {
   const std::uint64_t claimed =
       width > 0 && height > 0 ? std::uint64_t(width) * std::uint64_t(height) : 0;
   Stream* encoded = data != nullptr && data->getKind() == strDCT ? data->getNextStream() : nullptr;
-  if (inlineImage || encoded == nullptr) return claimed;
+  if (encoded == nullptr) return claimed;
   encoded->reset();
   const std::uint64_t framed = JpegFramePixels(ReaderOf(*encoded), HeaderLimit);
   encoded->close();
+  // The data of an inline image lies in the content, which is read on past it: what the header
+  // took is given back.
+  if (inlineImage) static_cast<EmbedStream*>(encoded->getBaseStream())->rewind();
   return std::max(claimed, framed);
 }
 
