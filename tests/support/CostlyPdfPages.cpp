@@ -198,6 +198,17 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
                            Deflate(Deflate(FileOfImageMagick("-size 16x16 xc:blue", "j2k") +
                                            std::string(256 << 20, '\0')))});
        }},
+      {"TinyStepTile", "a tiling pattern whose tile repeats every millionth of a point",
+       [] {
+         return MakePdf(
+             {{"/X0 Do " + RedLeftHalf,
+               "/MediaBox [0 0 200 100]",
+               "",
+               {FormWith("/Pattern << /P 6 0 R >>", "/Pattern cs /P scn 100 0 100 100 re f"),
+                {"/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 1 1] "
+                 "/XStep 0.000001 /YStep 0.000001 /Resources << >>",
+                 "1 1 1 rg 0 0 1 1 re f"}}}});
+       }},
       {"NestedArrays", "content of a million nested arrays",
        [] {
          return MakePdf({{Deflate(std::string(1'000'000, '[')), "/MediaBox [0 0 200 100]",

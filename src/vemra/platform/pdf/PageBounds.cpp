@@ -93,12 +93,22 @@ class CostWalk final : public OutputDev {
   bool useDrawChar() override { return false; }
   bool interpretType3Chars() override { return true; }
 
-  // A tile is drawn once and then repeated; its content is walked once too.
+  // A tile that fills its step exactly is drawn once and then repeated, so its content is walked
+  // once too. Other tiles the renderer draws one by one, each costing what a form costs.
   bool useTilingPatternFill() override { return true; }
   bool tilingPatternFill(GfxState* /*state*/, Gfx* gfx, Catalog* /*catalog*/,
-                         GfxTilingPattern* pattern, const double* matrix, int /*x0*/, int /*y0*/,
-                         int /*x1*/, int /*y1*/, double /*xStep*/, double /*yStep*/) override {
-    gfx->drawForm(pattern->getContentStream(), pattern->getResDict(), matrix, pattern->getBBox());
+                         GfxTilingPattern* pattern, const double* matrix, int x0, int y0, int x1,
+                         int y1, double xStep, double yStep) override {
+    const double* box = pattern->getBBox();
+    if (xStep != box[2] - box[0] || yStep != box[3] - box[1]) {
+      const auto tiles = std::uint64_t(std::max(x1 - x0, 0)) * std::uint64_t(std::max(y1 - y0, 0));
+      operators += std::min(tiles, budget.operators) * OperatorsPerForm;
+      if (operators > budget.operators && !stopped)
+        Exceed(forms.empty() ? nullptr : &forms.front());
+    }
+    if (!stopped) {
+      gfx->drawForm(pattern->getContentStream(), pattern->getResDict(), matrix, pattern->getBBox());
+    }
     return true;
   }
 
