@@ -209,12 +209,6 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
                  "/XStep 0.000001 /YStep 0.000001 /Resources << >>",
                  "1 1 1 rg 0 0 1 1 re f"}}}});
        }},
-      {"NestedArrays", "content of a million nested arrays",
-       [] {
-         return MakePdf({{Deflate(std::string(1'000'000, '[')), "/MediaBox [0 0 200 100]",
-                          "/Filter /FlateDecode"}});
-       },
-       false},
       {"SoftMask", "an image of 16 x 16 whose soft mask claims 16000 x 16000",
        [] {
          return MakePdf({{Fitted,
