@@ -209,6 +209,29 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
                  "/XStep 0.000001 /YStep 0.000001 /Resources << >>",
                  "1 1 1 rg 0 0 1 1 re f"}}}});
        }},
+      {"Annotation", "an annotation whose appearance draws an image of 16000 x 16000",
+       [] {
+         return MakePdf({{RedLeftHalf,
+                          "/MediaBox [0 0 200 100] /Annots [<< /Type /Annot /Subtype /Stamp "
+                          "/Rect [0 0 200 100] /AP << /N 5 0 R >> >>]",
+                          "",
+                          {FormWith("/XObject << /I 6 0 R >>", "q 200 0 0 100 0 0 cm /I Do Q"),
+                           {ImageEntries(16000, 16000, Twice), TwiceDeflatedZeros()}}}});
+       }},
+      {"Type3Glyph", "a glyph of a Type 3 font that draws an image of 16000 x 16000",
+       [] {
+         return MakePdf(
+             {{"/X0 Do " + RedLeftHalf,
+               "/MediaBox [0 0 200 100]",
+               "",
+               {FormWith("/Font << /T << /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] "
+                         "/FontMatrix [1 0 0 1 0 0] /CharProcs << /a 7 0 R >> /Encoding << "
+                         "/Differences [97 /a] >> /FirstChar 97 /LastChar 97 /Widths [1] "
+                         "/Resources << /XObject << /I 6 0 R >> >> >> >>",
+                         "BT /T 100 Tf 100 0 Td (a) Tj ET"),
+                {ImageEntries(16000, 16000, Twice), TwiceDeflatedZeros()},
+                {"", "1 0 0 0 1 1 d1 /I Do"}}}});
+       }},
       {"SoftMask", "an image of 16 x 16 whose soft mask claims 16000 x 16000",
        [] {
          return MakePdf({{Fitted,
