@@ -165,6 +165,54 @@ TEST_F(PdfPageLayer, DrawsAPhotoSizedImage) {
   }
 }
 
+TEST_F(PdfPageLayer, DrawsInlineJpegsAndWhatFollowsThem) {
+  const std::string blue = FileOfImageMagick("-size 64x64 xc:blue", "jpg");
+  const std::string inlineJpeg = "BI /W 64 /H 64 /CS /RGB /BPC 8 /F /DCT ID " + blue + " EI";
+  Open(MakePdf({{"q 100 0 0 100 100 0 cm " + inlineJpeg + " Q q 100 0 0 100 0 0 cm " + inlineJpeg +
+                 " Q " + HalfRed.content}}));
+  const Picture picture = Pass();
+  EXPECT_EQ(picture.CountPixels(Red), 100 * 100);
+  EXPECT_EQ(picture.CountPixels(Blue, 8), 100 * 100);
+}
+
+// What other programs write, from a page with a blank scan of 4000 x 3000 and a small photo.
+TEST_F(PdfPageLayer, DrawsPagesThatOtherProgramsWrite) {
+  const std::string scan(4000 * 3000 * 3, '\xFF');
+  const TempFolder folder;
+  WriteFile(
+      folder / "made.pdf",
+      MakePdf({{"q 100 0 0 100 100 0 cm /X0 Do Q q 50 0 0 50 150 50 cm /X1 Do Q " + HalfRed.content,
+                "/MediaBox [0 0 200 100]",
+                "",
+                {{ImageEntries(4000, 3000, "/Filter /FlateDecode"), Deflate(scan)},
+                 {ImageEntries(64, 64, "/Filter /DCTDecode"),
+                  FileOfImageMagick("-size 64x64 xc:blue", "jpg")}}}}));
+  Shell("pdftocairo -pdf " + folder / "made.pdf " + folder / "cairo.pdf");
+  Shell("pdfunite " + folder / "cairo.pdf " + folder / "made.pdf " + folder / "united.pdf");
+  Shell("pdfseparate -f 2 -l 2 " + folder / "united.pdf " + folder / "second.pdf");
+  for (const char* name : {"cairo.pdf", "united.pdf", "second.pdf"}) {
+    Open(ReadFile(folder / name));
+    const Picture picture = Pass();
+    EXPECT_EQ(picture.CountPixels(Red), 100 * 100) << name;
+    EXPECT_EQ(picture.CountPixels(Blue, 8), 50 * 50) << name;
+    EXPECT_EQ(picture.CountPixels(White, 8), 100 * 100 - 50 * 50) << name;
+  }
+}
+
+TEST_F(PdfPageLayer, DrawsTilesThatLeaveGapsOneByOne) {
+  // Squares of 5 points, 10 points apart, on the left half: a quarter of it is red.
+  Open(MakePdf({{"/X0 Do",
+                 "/MediaBox [0 0 200 100]",
+                 "",
+                 {{"/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Resources << /Pattern << "
+                   "/P 6 0 R >> >>",
+                   "/Pattern cs /P scn 0 0 100 100 re f"},
+                  {"/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 5 5] /XStep 10 "
+                   "/YStep 10 /Resources << >>",
+                   "1 0 0 rg 0 0 5 5 re f"}}}}));
+  EXPECT_EQ(Pass().CountPixels(Red), 100 * 100 / 4);
+}
+
 TEST_F(PdfPageLayer, NeedsItsPageAndAPanel) {
   const auto file = MakePdf({{}, {"", "/MediaBox [0 0 75 150]"}});
   EXPECT_RAISES(E_BOUNDS, Open(file, 2));

@@ -62,6 +62,22 @@ PdfStream DeflatedSaves() {
   return {"/Filter /FlateDecode", Deflate(NestedSaves(1'000'000))};
 }
 
+std::string BilevelEntries(int width, int height, const std::string& filter) {
+  return "/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+         std::to_string(height) + " /ColorSpace /DeviceGray /BitsPerComponent 1 " + filter;
+}
+
+// A form that draws `content` with `resources` of its own.
+PdfStream FormWith(const std::string& resources, const std::string& content) {
+  return {"/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Resources << " + resources + " >>",
+          content};
+}
+
+// 768 MB of zeros in a few kilobytes.
+std::string TwiceDeflatedZeros() {
+  return Deflate(DeflateZeros(16000ULL * 16000 * 3));
+}
+
 }  // namespace
 
 const std::vector<CostlyPdfPage>& CostlyPdfPages() {
@@ -101,6 +117,12 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
                           Deflate(DeflateZeros(16000ULL * 16000 * 3)) + " EI " + RedLeftHalf}});
        },
        false},
+      {"InlineProgressiveJpeg", "an inline progressive JPEG of 16 x 16 that claims 16000 x 16000",
+       [] {
+         return MakePdf({{"q 200 0 0 100 0 0 cm BI /W 16 /H 16 /CS /RGB /BPC 8 /F /DCT ID " +
+                          JpegClaimingMore("-interlace JPEG", '\xC2') + " EI Q " + RedLeftHalf}});
+       },
+       false},
       {"NestedSaves", "a million nested saves of the graphics state",
        [] {
          const PdfStream saves = DeflatedSaves();
@@ -124,6 +146,86 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
          return WithImage(
              "/X0 Do " + RedLeftHalf,
              {"/Type /XObject /Subtype /Form /BBox [0 0 200 100] " + saves.entries, saves.data});
+       }},
+      {"CcittColumns", "a CCITT image of 16 x 16 whose rows claim 200 million columns",
+       [] {
+         return WithImage(Fitted, {BilevelEntries(16, 16,
+                                                  "/Filter /CCITTFaxDecode /DecodeParms << /K -1 "
+                                                  "/Columns 200000000 /Rows 100000000 >>"),
+                                   std::string(64, '\xFF')});
+       }},
+      {"SampledFunction", "a shading whose sampled function claims 10000 x 10000 samples",
+       [] {
+         return MakePdf({{"/X0 Do " + RedLeftHalf,
+                          "/MediaBox [0 0 200 100]",
+                          "",
+                          {FormWith("/Shading << /S << /ShadingType 1 /ColorSpace /DeviceGray "
+                                    "/Function 6 0 R >> >>",
+                                    "/S sh"),
+                           {"/FunctionType 0 /Domain [0 1 0 1] /Range [0 1] /Size [10000 10000] "
+                            "/BitsPerSample 8",
+                            "0123"}}}});
+       }},
+      {"IccProfile", "an image whose ICC profile is 768 MB of zeros in a twice deflated stream",
+       [] {
+         return MakePdf({{Fitted,
+                          "/MediaBox [0 0 200 100]",
+                          "",
+                          {{"/Type /XObject /Subtype /Image /Width 16 /Height 16 "
+                            "/ColorSpace [/ICCBased 6 0 R] /BitsPerComponent 8",
+                            std::string(16 * 16 * 3, '\x7F')},
+                           {"/N 3 /Filter [/FlateDecode /FlateDecode]", TwiceDeflatedZeros()}}}});
+       }},
+      {"FontFile", "a TrueType font program of 768 MB of zeros in a twice deflated stream",
+       [] {
+         return MakePdf(
+             {{"/X0 Do " + RedLeftHalf,
+               "/MediaBox [0 0 200 100]",
+               "",
+               {FormWith("/Font << /F << /Type /Font /Subtype /TrueType /BaseFont /Made "
+                         "/FirstChar 65 /LastChar 65 /Widths [500] /FontDescriptor << "
+                         "/Type /FontDescriptor /FontName /Made /Flags 32 /FontBBox [0 0 1000 "
+                         "1000] /ItalicAngle 0 /Ascent 800 /Descent -200 /CapHeight 700 "
+                         "/StemV 80 /FontFile2 6 0 R >> >> >>",
+                         "BT /F 12 Tf 300 300 Td (A) Tj ET"),
+                {"/Filter [/FlateDecode /FlateDecode]", TwiceDeflatedZeros()}}}});
+       }},
+      {"Jpeg2000Data",
+       "a JPEG 2000 image of 16 x 16 followed by 256 MB of zeros in twice deflated data",
+       [] {
+         return WithImage(Fitted,
+                          {ImageEntries(16, 16, "/Filter [/FlateDecode /FlateDecode /JPXDecode]"),
+                           Deflate(Deflate(FileOfImageMagick("-size 16x16 xc:blue", "j2k") +
+                                           std::string(256 << 20, '\0')))});
+       }},
+      {"TinyStepTile", "a tiling pattern whose tile repeats every millionth of a point",
+       [] {
+         return MakePdf(
+             {{"/X0 Do " + RedLeftHalf,
+               "/MediaBox [0 0 200 100]",
+               "",
+               {FormWith("/Pattern << /P 6 0 R >>", "/Pattern cs /P scn 100 0 100 100 re f"),
+                {"/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 1 1] "
+                 "/XStep 0.000001 /YStep 0.000001 /Resources << >>",
+                 "1 1 1 rg 0 0 1 1 re f"}}}});
+       }},
+      {"Annotation", "an annotation whose appearance draws an image of 16000 x 16000",
+       [] {
+         return MakePdf({{RedLeftHalf,
+                          "/MediaBox [0 0 200 100] /Annots [<< /Type /Annot /Subtype /Stamp "
+                          "/Rect [0 0 200 100] /AP << /N 5 0 R >> >>]",
+                          "",
+                          {FormWith("/XObject << /I 6 0 R >>", "q 200 0 0 100 0 0 cm /I Do Q"),
+                           {ImageEntries(16000, 16000, Twice), TwiceDeflatedZeros()}}}});
+       }},
+      {"SoftMask", "an image of 16 x 16 whose soft mask claims 16000 x 16000",
+       [] {
+         return MakePdf({{Fitted,
+                          "/MediaBox [0 0 200 100]",
+                          "",
+                          {{ImageEntries(16, 16, "/SMask 6 0 R"), std::string(16 * 16 * 3, '\0')},
+                           {BilevelEntries(16000, 16000, "/Filter [/FlateDecode /FlateDecode]"),
+                            Deflate(DeflateZeros(16000ULL * 2000))}}}});
        }},
   };
   return pages;

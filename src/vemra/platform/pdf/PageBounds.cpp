@@ -3,6 +3,7 @@
 #include "vemra/platform/pdf/detail/ImageHeaders.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <set>
@@ -47,16 +48,18 @@ ByteReader ReaderOf(Stream& stream) {
 }
 
 // What an image drawn at this size costs. A JPEG decoder sizes its buffers by the frame header,
-// which may claim more than the image's dictionary does. The data of an inline image lies in the
-// content, which is still being read, so only its dictionary counts.
+// which may claim more than the image's dictionary does.
 std::uint64_t PixelsOf(int width, int height, Stream* data, bool inlineImage) {
   const std::uint64_t claimed =
       width > 0 && height > 0 ? std::uint64_t(width) * std::uint64_t(height) : 0;
   Stream* encoded = data != nullptr && data->getKind() == strDCT ? data->getNextStream() : nullptr;
-  if (inlineImage || encoded == nullptr) return claimed;
+  if (encoded == nullptr) return claimed;
   encoded->reset();
   const std::uint64_t framed = JpegFramePixels(ReaderOf(*encoded), HeaderLimit);
   encoded->close();
+  // The data of an inline image lies in the content, which is read on past it: what the header
+  // took is given back.
+  if (inlineImage) static_cast<EmbedStream*>(encoded->getBaseStream())->rewind();
   return std::max(claimed, framed);
 }
 
@@ -90,12 +93,22 @@ class CostWalk final : public OutputDev {
   bool useDrawChar() override { return false; }
   bool interpretType3Chars() override { return true; }
 
-  // A tile is drawn once and then repeated; its content is walked once too.
+  // A tile that fills its step exactly is drawn once and then repeated, so its content is walked
+  // once too. Other tiles the renderer draws one by one, each costing what a form costs.
   bool useTilingPatternFill() override { return true; }
   bool tilingPatternFill(GfxState* /*state*/, Gfx* gfx, Catalog* /*catalog*/,
-                         GfxTilingPattern* pattern, const double* matrix, int /*x0*/, int /*y0*/,
-                         int /*x1*/, int /*y1*/, double /*xStep*/, double /*yStep*/) override {
-    gfx->drawForm(pattern->getContentStream(), pattern->getResDict(), matrix, pattern->getBBox());
+                         GfxTilingPattern* pattern, const double* matrix, int x0, int y0, int x1,
+                         int y1, double xStep, double yStep) override {
+    const double* box = pattern->getBBox();
+    if (xStep != box[2] - box[0] || yStep != box[3] - box[1]) {
+      const auto tiles = std::uint64_t(std::max(x1 - x0, 0)) * std::uint64_t(std::max(y1 - y0, 0));
+      operators += std::min(tiles, budget.operators) * OperatorsPerForm;
+      if (operators > budget.operators && !stopped)
+        Exceed(forms.empty() ? nullptr : &forms.front());
+    }
+    if (!stopped) {
+      gfx->drawForm(pattern->getContentStream(), pattern->getResDict(), matrix, pattern->getBBox());
+    }
     return true;
   }
 
@@ -220,10 +233,91 @@ class CostWalk final : public OutputDev {
   bool stopped = false;
 };
 
-// The decoder of JPEG 2000 makes the whole picture as soon as the picture's parameters are asked
-// for, before a device sees the image. So each such stream of the file is looked at first, and one
-// that claims more than the whole budget is left out. Streams lie outside of object streams.
-bool LeaveOutLargeJpeg2000(XRef& xref, const PageBudget& budget) {
+// Filters that expand what they read, and so can make much of little.
+bool Expands(StreamKind kind) {
+  return kind == strASCIIHex || kind == strASCII85 || kind == strLZW || kind == strRunLength ||
+         kind == strFlate;
+}
+
+// One deflate layer gives at most about a thousand bytes a byte, which the budget allows for;
+// more layers, or LZW, may give far more. Only then is the data worth counting.
+bool MayHoldFarMore(Stream& stream) {
+  int layers = 0;
+  for (Stream* filter = &stream; filter != nullptr; filter = filter->getNextStream()) {
+    if (!Expands(filter->getKind())) continue;
+    if (filter->getKind() == strLZW || ++layers > 1) return true;
+  }
+  return false;
+}
+
+// Whether reading all of `stream` gives more than `limit` bytes, found out by reading no more.
+bool LongerThan(Stream& stream, std::uint64_t limit) {
+  std::array<std::uint8_t, 1 << 16> buffer{};
+  std::uint64_t count = 0;
+  stream.reset();
+  for (int read = 1; read > 0 && count <= limit; count += std::uint64_t(read)) {
+    read = std::max(0, stream.doGetChars(int(buffer.size()), buffer.data()));
+  }
+  stream.close();
+  return count > limit;
+}
+
+bool IsImage(Dict& dict) {
+  const Object subtype = dict.lookup("Subtype");
+  return subtype.isName("Image");
+}
+
+// A sampled function holds every sample as a number, however few bytes give them.
+std::uint64_t SamplesOf(Dict& dict) {
+  const Object type = dict.lookup("FunctionType");
+  const Object sizes = dict.lookup("Size");
+  const Object range = dict.lookup("Range");
+  if (!type.isInt() || type.getInt() != 0 || !sizes.isArray()) return 0;
+  std::uint64_t samples =
+      range.isArray() ? std::uint64_t(std::max(range.arrayGetLength() / 2, 1)) : 1;
+  for (int i = 0; i < sizes.arrayGetLength(); ++i) {
+    const Object size = sizes.arrayGet(i);
+    samples *= size.isInt() && size.getInt() > 0 ? std::uint64_t(size.getInt()) : 1;
+    if (samples > UINT64_MAX >> 32) return UINT64_MAX;
+  }
+  return samples;
+}
+
+// A fax decoder keeps two rows of its own width, whatever the image's width is. Files that leave
+// the width of a fax row out get the decoder's default, which may be wider than the image.
+bool FaxRowsWiderThanImage(Stream& stream, Dict& dict) {
+  constexpr int DefaultColumns = 1728;
+  if (stream.getKind() != strCCITTFax) return false;
+  const Object width = dict.lookup("Width");
+  const int columns = static_cast<CCITTFaxStream&>(stream).getColumns();
+  return columns > std::max(width.isInt() ? width.getInt() : 0, DefaultColumns);
+}
+
+// What a stream costs before, or besides, what it draws, which a device never sees: the whole
+// picture of a JPEG 2000 decoder, made as soon as the picture's parameters are asked for; the data
+// that is read whole, for a JPEG 2000 image, a colour profile, a font or a function; the samples of
+// a sampled function; the rows of a fax decoder.
+bool CostsMoreThanItDraws(Stream& stream, const PageBudget& budget) {
+  Dict& dict = *stream.getDict();
+  const bool image = IsImage(dict);
+  Stream* readWhole = &stream;
+  if (stream.getKind() == strJPX) {
+    readWhole = stream.getNextStream();
+    readWhole->reset();
+    const std::uint64_t pixels = Jpeg2000Pixels(ReaderOf(*readWhole), HeaderLimit);
+    readWhole->close();
+    if (pixels > budget.pixels) return true;
+  } else if (image) {
+    // Its pixels are counted where it is drawn, and decoders that read it only keep rows.
+    return FaxRowsWiderThanImage(stream, dict);
+  }
+  return SamplesOf(dict) > budget.pixels ||
+         (MayHoldFarMore(*readWhole) && LongerThan(*readWhole, budget.pixels));
+}
+
+// Each stream of the file is looked at first, and one that would cost more than the whole budget
+// is left out. Streams lie outside of object streams.
+bool LeaveOutCostlyStreams(XRef& xref, const PageBudget& budget) {
   bool changed = false;
   const auto count = static_cast<int>(
       std::min<std::uint64_t>(std::uint64_t(xref.getNumObjects()), budget.operators));
@@ -231,14 +325,7 @@ bool LeaveOutLargeJpeg2000(XRef& xref, const PageBudget& budget) {
     const XRefEntry* entry = xref.getEntry(number, false);
     if (entry == nullptr || entry->type != xrefEntryUncompressed) continue;
     const Object object = xref.fetch(number, entry->gen);
-    Stream* encoded = object.isStream() && object.getStream()->getKind() == strJPX
-                          ? object.getStream()->getNextStream()
-                          : nullptr;
-    if (encoded == nullptr) continue;
-    encoded->reset();
-    const std::uint64_t pixels = Jpeg2000Pixels(ReaderOf(*encoded), HeaderLimit);
-    encoded->close();
-    if (pixels > budget.pixels) {
+    if (object.isStream() && CostsMoreThanItDraws(*object.getStream(), budget)) {
       const Object nothing = EmptyForm(&xref);
       xref.setModifiedObject(&nothing, {number, entry->gen});
       changed = true;
@@ -310,7 +397,7 @@ BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget) {
   Page* page = document.isOk() ? document.getPage(index + 1) : nullptr;
   if (page == nullptr) return {.contentLeftOut = true};
 
-  bool changed = LeaveOutLargeJpeg2000(*document.getXRef(), budget);
+  bool changed = LeaveOutCostlyStreams(*document.getXRef(), budget);
   for (int round = 0; round < Rounds; ++round) {
     const Excess excess = CostWalk(*document.getXRef(), budget).Walk(*page);
     if (excess.pageContent) break;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 
+// The library's own reports.
+#include <Error.h>
+
 #include "vemra/platform/pdf/detail/PageBounds.h"
 #include "vemra/platform/pdf/detail/Poppler.h"
 
@@ -24,9 +27,17 @@ Bytes ReadAll(IRandomAccessStream& stream) {
   return Bytes(g_bytes_new_take(memory.release(), filled));
 }
 
+// The library reports damaged content, such as a JPEG that ends early, through one callback for the
+// whole process, which prints unless it is replaced; the component writes no log.
+void Silence() {
+  detail::SilenceLogDomain("Poppler");
+  setErrorCallback(
+      [](ErrorCategory /*category*/, Goffset /*position*/, const char* /*message*/) {});
+}
+
 std::shared_ptr<PdfDocument> Load(IRandomAccessStream& stream) {
   static std::once_flag silenced;
-  std::call_once(silenced, detail::SilenceLogDomain, "Poppler");
+  std::call_once(silenced, Silence);
   Bytes bytes = ReadAll(stream);
 
   const auto guard = detail::LockPoppler();
