@@ -145,14 +145,18 @@ TEST(LayerSides, WhatCannotBeDrawnIsRefusedAndWhatIsTakenStopsNoPass) {
   view.Load();
   constexpr int EveryPixel = 200 * 100;
   Color colour = Green;
-  // How many pixels of the layer below the next frame shows, after a change of its colour.
+  // How many pixels of the layer below a frame shows after a change of its colour. The first
+  // present may come from a pass that began before the change, while a layer just added or
+  // removed forced one; the pass of the second began after the first had been presented.
   const auto pixelsBelow = [&] {
     colour = colour == Green ? Blue : Green;
     below->color = colour;
-    below->dirty = true;
-    const int presents = view.display->PresentCount();
-    EXPECT_NO_THROW(
-        EXPECT_TRUE(view.RunUntil([&] { return view.display->PresentCount() > presents; })));
+    for (int round = 0; round < 2; ++round) {
+      below->dirty = true;
+      const int presents = view.display->PresentCount();
+      EXPECT_NO_THROW(
+          EXPECT_TRUE(view.RunUntil([&] { return view.display->PresentCount() > presents; })));
+    }
     return view.Shown().CountPixels(colour);
   };
 
