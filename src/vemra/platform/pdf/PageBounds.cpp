@@ -20,6 +20,7 @@
 #include <Gfx.h>
 #include <GfxState.h>
 #include <GlobalParams.h>
+#include <JBIG2Stream.h>
 #include <OutputDev.h>
 #include <PDFDoc.h>
 #include <Page.h>
@@ -47,16 +48,40 @@ ByteReader ReaderOf(Stream& stream) {
   };
 }
 
-// What an image drawn at this size costs. A JPEG decoder sizes its buffers by the frame header,
-// which may claim more than the image's dictionary does.
+// What an image drawn at this size costs. JPEG and JBIG2 decoders size their buffers by headers
+// in the data, which may claim more than the image's dictionary does.
+// A JBIG2 decoder makes the bitmap of the page that its segments claim, first from the globals
+// and then from the image's own data.
+std::uint64_t Jbig2Pixels(Stream& data) {
+  std::uint64_t pixels = 0;
+  Object* globals = static_cast<JBIG2Stream&>(data).getGlobalsStream();
+  if (globals != nullptr && globals->isStream()) {
+    Stream& stream = *globals->getStream();
+    stream.reset();
+    pixels = Jbig2PagePixels(ReaderOf(stream), HeaderLimit);
+    stream.close();
+  }
+  Stream& encoded = *data.getNextStream();
+  encoded.reset();
+  pixels = std::max(pixels, Jbig2PagePixels(ReaderOf(encoded), HeaderLimit));
+  encoded.close();
+  return pixels;
+}
+
 std::uint64_t PixelsOf(int width, int height, Stream* data, bool inlineImage) {
   const std::uint64_t claimed =
       width > 0 && height > 0 ? std::uint64_t(width) * std::uint64_t(height) : 0;
-  Stream* encoded = data != nullptr && data->getKind() == strDCT ? data->getNextStream() : nullptr;
-  if (encoded == nullptr) return claimed;
-  encoded->reset();
-  const std::uint64_t framed = JpegFramePixels(ReaderOf(*encoded), HeaderLimit);
-  encoded->close();
+  const StreamKind kind = data != nullptr ? data->getKind() : strWeird;
+  if (kind != strDCT && kind != strJBIG2) return claimed;
+  Stream* encoded = data->getNextStream();
+  std::uint64_t framed = 0;
+  if (kind == strJBIG2) {
+    framed = Jbig2Pixels(*data);
+  } else {
+    encoded->reset();
+    framed = JpegFramePixels(ReaderOf(*encoded), HeaderLimit);
+    encoded->close();
+  }
   // The data of an inline image lies in the content, which is read on past it: what the header
   // took is given back.
   if (inlineImage) static_cast<EmbedStream*>(encoded->getBaseStream())->rewind();
