@@ -131,6 +131,12 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
                           JpegClaimingMore("-interlace JPEG", '\xC2') + " EI Q " + RedLeftHalf}});
        },
        false},
+      {"InlineJpeg2000", "an inline JPEG 2000 image of 16 x 16 that claims 16000 x 16000",
+       [] {
+         return MakePdf({{"q 200 0 0 100 0 0 cm BI /W 16 /H 16 /CS /RGB /BPC 8 /F /JPXDecode ID " +
+                          Jpeg2000ClaimingMore() + " EI Q " + RedLeftHalf}});
+       },
+       false},
       {"NestedSaves", "a million nested saves of the graphics state",
        [] {
          const PdfStream saves = DeflatedSaves();
