@@ -168,11 +168,14 @@ TEST_F(PdfPageLayer, DrawsAPhotoSizedImage) {
 TEST_F(PdfPageLayer, DrawsInlineJpegsAndWhatFollowsThem) {
   const std::string blue = FileOfImageMagick("-size 64x64 xc:blue", "jpg");
   const std::string inlineJpeg = "BI /W 64 /H 64 /CS /RGB /BPC 8 /F /DCT ID " + blue + " EI";
+  const std::string inlineJpeg2000 = "BI /W 64 /H 64 /CS /RGB /BPC 8 /F /JPXDecode ID " +
+                                     FileOfImageMagick("-size 64x64 xc:blue", "j2k") + " EI";
+  // A JPEG 2000 decoder reads its data to the end of the content, so it comes last.
   Open(MakePdf({{"q 100 0 0 100 100 0 cm " + inlineJpeg + " Q q 100 0 0 100 0 0 cm " + inlineJpeg +
-                 " Q " + HalfRed.content}}));
+                 " Q " + HalfRed.content + " q 50 0 0 50 0 0 cm " + inlineJpeg2000 + " Q"}}));
   const Picture picture = Pass();
-  EXPECT_EQ(picture.CountPixels(Red), 100 * 100);
-  EXPECT_EQ(picture.CountPixels(Blue, 8), 100 * 100);
+  EXPECT_EQ(picture.CountPixels(Red), 100 * 100 - 50 * 50);
+  EXPECT_EQ(picture.CountPixels(Blue, 8), 100 * 100 + 50 * 50);
 }
 
 // What other programs write, from a page with a blank scan of 4000 x 3000 and a small photo.

@@ -78,6 +78,14 @@ std::string TwiceDeflatedZeros() {
   return Deflate(DeflateZeros(16000ULL * 16000 * 3));
 }
 
+// A JBIG2 page information segment that claims a page of 100000 x 80000.
+std::string Jbig2PageOfEightGigapixels() {
+  using namespace std::string_literals;
+  return "\0\0\0\0\x30\0\x01\0\0\0\x13"s  // Segment 0, of page 1 with 19 bytes of data.
+         "\0\x01\x86\xA0\0\x01\x38\x80"s  // Width and height.
+         "\0\0\0\0\0\0\0\0\0\0\0"s;
+}
+
 }  // namespace
 
 const std::vector<CostlyPdfPage>& CostlyPdfPages() {
@@ -121,6 +129,12 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
        [] {
          return MakePdf({{"q 200 0 0 100 0 0 cm BI /W 16 /H 16 /CS /RGB /BPC 8 /F /DCT ID " +
                           JpegClaimingMore("-interlace JPEG", '\xC2') + " EI Q " + RedLeftHalf}});
+       },
+       false},
+      {"InlineJpeg2000", "an inline JPEG 2000 image of 16 x 16 that claims 16000 x 16000",
+       [] {
+         return MakePdf({{"q 200 0 0 100 0 0 cm BI /W 16 /H 16 /CS /RGB /BPC 8 /F /JPXDecode ID " +
+                          Jpeg2000ClaimingMore() + " EI Q " + RedLeftHalf}});
        },
        false},
       {"NestedSaves", "a million nested saves of the graphics state",
@@ -226,6 +240,22 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
                           {{ImageEntries(16, 16, "/SMask 6 0 R"), std::string(16 * 16 * 3, '\0')},
                            {BilevelEntries(16000, 16000, "/Filter [/FlateDecode /FlateDecode]"),
                             Deflate(DeflateZeros(16000ULL * 2000))}}}});
+       }},
+      {"Jbig2Page", "a JBIG2 image of 16 x 16 whose page claims 100000 x 80000",
+       [] {
+         return WithImage(Fitted, {BilevelEntries(16, 16, "/Filter /JBIG2Decode"),
+                                   Jbig2PageOfEightGigapixels()});
+       }},
+      {"Jbig2GlobalPage", "a JBIG2 image of 16 x 16 whose globals claim a page of 100000 x 80000",
+       [] {
+         return MakePdf({{Fitted,
+                          "/MediaBox [0 0 200 100]",
+                          "",
+                          {{BilevelEntries(16, 16,
+                                           "/Filter /JBIG2Decode "
+                                           "/DecodeParms << /JBIG2Globals 6 0 R >>"),
+                            ""},
+                           {"", Jbig2PageOfEightGigapixels()}}}});
        }},
   };
   return pages;

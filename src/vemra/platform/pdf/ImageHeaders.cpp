@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <jpeglib.h>
@@ -174,6 +175,108 @@ std::uint64_t Jpeg2000Pixels(const ByteReader& read, std::size_t limit) {
   bytes.data.resize(std::min(filled, limit));
   const std::uint64_t pixels = Jpeg2000HeaderPixels(bytes);
   return pixels == 0 && cutOff ? UINT64_MAX : pixels;
+}
+
+namespace {
+
+/// Reads JBIG2 data in order, no further than a limit; every read says whether it got all it asked.
+class SegmentReader {
+ public:
+  SegmentReader(const ByteReader& read, std::size_t limit) : read(read), left(limit) {}
+
+  bool Bytes(std::span<std::uint8_t> into) {
+    std::size_t filled = 0;
+    while (filled < into.size()) {
+      if (left == 0) {
+        cutOff = true;
+        return false;
+      }
+      const std::size_t count = read(into.subspan(filled, std::min(into.size() - filled, left)));
+      if (count == 0) return false;
+      filled += count;
+      left -= count;
+    }
+    return true;
+  }
+
+  bool Number(std::size_t size, std::uint64_t& value) {
+    std::array<std::uint8_t, 4> bytes{};
+    if (size > bytes.size() || !Bytes({bytes.data(), size})) return false;
+    value = 0;
+    for (std::size_t i = 0; i < size; ++i) value = value << 8 | bytes[i];
+    return true;
+  }
+
+  bool Skip(std::uint64_t count) {
+    std::array<std::uint8_t, 4096> buffer{};
+    while (count > 0) {
+      const auto part = static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer.size()));
+      if (!Bytes({buffer.data(), part})) return false;
+      count -= part;
+    }
+    return true;
+  }
+
+  bool cutOff = false;
+
+ private:
+  const ByteReader& read;
+  std::size_t left;
+};
+
+constexpr std::uint64_t PageInformation = 48;
+constexpr std::uint64_t UnknownLength = 0xFFFFFFFF;
+
+// One segment: its header, then its data, skipped unless it gives the page's size.
+enum class Segment { Other, Page, End };
+
+Segment ReadSegment(SegmentReader& in, std::uint64_t& pixels) {
+  std::uint64_t number = 0;
+  std::uint64_t flags = 0;
+  std::uint64_t referred = 0;
+  if (!in.Number(4, number) || !in.Number(1, flags) || !in.Number(1, referred)) {
+    return Segment::End;
+  }
+  referred >>= 5;
+  if (referred == 7) {
+    // The long form: a count in 29 bits of four bytes, then a retention bit for each and itself.
+    std::uint64_t rest = 0;
+    if (!in.Number(3, rest)) return Segment::End;
+    referred = ((referred << 24 | rest) & 0x1FFFFFFF);
+    if (!in.Skip((referred + 8) / 8)) return Segment::End;
+  } else if (referred > 4) {
+    return Segment::End;
+  }
+  const std::size_t referenceSize = number <= 256 ? 1 : number <= 65536 ? 2 : 4;
+  const std::size_t pageSize = (flags & 0x40) != 0 ? 4 : 1;
+  std::uint64_t length = 0;
+  if (!in.Skip(referred * referenceSize) || !in.Skip(pageSize) || !in.Number(4, length)) {
+    return Segment::End;
+  }
+  if ((flags & 0x3F) == PageInformation) {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    if (length < 8 || !in.Number(4, width) || !in.Number(4, height)) return Segment::End;
+    pixels = width * height;
+    return Segment::Page;
+  }
+  // Data of unknown length ends only where its own coding says, which a header cannot tell.
+  if (length == UnknownLength || !in.Skip(length)) return Segment::End;
+  return Segment::Other;
+}
+
+}  // namespace
+
+std::uint64_t Jbig2PagePixels(const ByteReader& read, std::size_t limit) {
+  SegmentReader in(read, limit);
+  std::uint64_t pixels = 0;
+  for (;;) {
+    switch (ReadSegment(in, pixels)) {
+      case Segment::Page: return pixels;
+      case Segment::End: return in.cutOff ? UINT64_MAX : 0;
+      case Segment::Other: break;
+    }
+  }
 }
 
 }  // namespace VemraDX::platform::detail

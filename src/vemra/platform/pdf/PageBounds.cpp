@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <span>
 #include <string>
@@ -20,9 +21,11 @@
 #include <Gfx.h>
 #include <GfxState.h>
 #include <GlobalParams.h>
+#include <JBIG2Stream.h>
 #include <OutputDev.h>
 #include <PDFDoc.h>
 #include <Page.h>
+#include <Parser.h>
 #include <Stream.h>
 #include <XRef.h>
 
@@ -47,20 +50,125 @@ ByteReader ReaderOf(Stream& stream) {
   };
 }
 
-// What an image drawn at this size costs. A JPEG decoder sizes its buffers by the frame header,
-// which may claim more than the image's dictionary does.
+// What an image drawn at this size costs. JPEG and JBIG2 decoders size their buffers by headers
+// in the data, which may claim more than the image's dictionary does.
+// A JBIG2 decoder makes the bitmap of the page that its segments claim, first from the globals
+// and then from the image's own data.
+std::uint64_t Jbig2Pixels(Stream& data) {
+  std::uint64_t pixels = 0;
+  Object* globals = static_cast<JBIG2Stream&>(data).getGlobalsStream();
+  if (globals != nullptr && globals->isStream()) {
+    Stream& stream = *globals->getStream();
+    stream.reset();
+    pixels = Jbig2PagePixels(ReaderOf(stream), HeaderLimit);
+    stream.close();
+  }
+  Stream& encoded = *data.getNextStream();
+  encoded.reset();
+  pixels = std::max(pixels, Jbig2PagePixels(ReaderOf(encoded), HeaderLimit));
+  encoded.close();
+  return pixels;
+}
+
 std::uint64_t PixelsOf(int width, int height, Stream* data, bool inlineImage) {
   const std::uint64_t claimed =
       width > 0 && height > 0 ? std::uint64_t(width) * std::uint64_t(height) : 0;
-  Stream* encoded = data != nullptr && data->getKind() == strDCT ? data->getNextStream() : nullptr;
-  if (encoded == nullptr) return claimed;
-  encoded->reset();
-  const std::uint64_t framed = JpegFramePixels(ReaderOf(*encoded), HeaderLimit);
-  encoded->close();
+  const StreamKind kind = data != nullptr ? data->getKind() : strWeird;
+  if (kind != strDCT && kind != strJBIG2) return claimed;
+  Stream* encoded = data->getNextStream();
+  std::uint64_t framed = 0;
+  if (kind == strJBIG2) {
+    framed = Jbig2Pixels(*data);
+  } else {
+    encoded->reset();
+    framed = JpegFramePixels(ReaderOf(*encoded), HeaderLimit);
+    encoded->close();
+  }
   // The data of an inline image lies in the content, which is read on past it: what the header
   // took is given back.
   if (inlineImage) static_cast<EmbedStream*>(encoded->getBaseStream())->rewind();
   return std::max(claimed, framed);
+}
+
+// Whether the filters of an inline image end in JPEG 2000.
+bool NamesJpeg2000(const Object& filter) {
+  if (filter.isArray()) {
+    const int length = filter.arrayGetLength();
+    return length > 0 && NamesJpeg2000(filter.arrayGetNF(length - 1));
+  }
+  return filter.isName("JPXDecode");
+}
+
+bool IsSpace(int c) {
+  return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0';
+}
+
+// The data of an inline image, up to the EI that ends it, of which the first `limit` bytes are
+// kept.
+std::vector<char> InlineData(Stream& content, std::size_t limit) {
+  std::vector<char> data;
+  int before = ' ';
+  for (int c = content.getChar(); c != EOF; c = content.getChar()) {
+    if (IsSpace(before) && c == 'E') {
+      const int next = content.getChar();
+      if (next == 'I') {
+        const int after = content.lookChar();
+        if (after == EOF || IsSpace(after)) break;
+      }
+      if (data.size() < limit) data.push_back(char(c));
+      c = next;
+      if (c == EOF) break;
+    }
+    if (data.size() < limit) data.push_back(char(c));
+    before = c;
+  }
+  return data;
+}
+
+// The pixels that the JPEG 2000 header of inline data claims, through whatever filters lie
+// before it.
+std::uint64_t InlineJpeg2000Pixels(std::vector<char>& data, Object&& dict) {
+  auto* bytes = new MemStream(data.data(), 0, Goffset(data.size()), std::move(dict));
+  const std::unique_ptr<Stream> filtered(bytes->addFilters(bytes->getDict()));
+  if (filtered->getKind() != strJPX) return 0;
+  Stream& encoded = *filtered->getNextStream();
+  encoded.reset();
+  const std::uint64_t pixels = Jpeg2000Pixels(ReaderOf(encoded), HeaderLimit);
+  encoded.close();
+  return pixels;
+}
+
+// A JPEG 2000 decoder makes its whole picture when the image's parameters are first asked for,
+// which for an inline image is before any device sees it. So the content is read ahead, as the
+// interpreter reads it, for inline JPEG 2000 images that claim more than the budget.
+bool HoldsCostlyInlineJpeg2000(XRef& xref, Object& content, const PageBudget& budget) {
+  Parser parser(&xref, &content, false);
+  for (std::uint64_t count = 0; count < budget.operators; ++count) {
+    Object object = parser.getObj();
+    if (object.isEOF()) return false;
+    if (!object.isCmd("BI")) continue;
+    Object dict(new Dict(&xref));
+    bool jpeg2000 = false;
+    for (object = parser.getObj(); !object.isCmd("ID") && !object.isEOF();
+         object = parser.getObj()) {
+      if (!object.isName()) continue;
+      const std::string key = object.getName();
+      Object value = parser.getObj();
+      if (value.isEOF()) return false;
+      if (key == "F" || key == "Filter") jpeg2000 = NamesJpeg2000(value);
+      dict.dictAdd(key.c_str(), std::move(value));
+    }
+    if (object.isEOF() || parser.getStream() == nullptr) return false;
+    std::vector<char> data = InlineData(*parser.getStream(), jpeg2000 ? HeaderLimit : 0);
+    if (jpeg2000 && InlineJpeg2000Pixels(data, std::move(dict)) > budget.pixels) return true;
+  }
+  return false;
+}
+
+bool IsContent(Dict& dict) {
+  const Object subtype = dict.lookup("Subtype");
+  const Object patternType = dict.lookup("PatternType");
+  return subtype.isName("Form") || patternType.isInt();
 }
 
 /// What one walk found over budget.
@@ -325,7 +433,11 @@ bool LeaveOutCostlyStreams(XRef& xref, const PageBudget& budget) {
     const XRefEntry* entry = xref.getEntry(number, false);
     if (entry == nullptr || entry->type != xrefEntryUncompressed) continue;
     const Object object = xref.fetch(number, entry->gen);
-    if (object.isStream() && CostsMoreThanItDraws(*object.getStream(), budget)) {
+    if (!object.isStream()) continue;
+    Object content = object.copy();
+    if (CostsMoreThanItDraws(*object.getStream(), budget) ||
+        (IsContent(*object.getStream()->getDict()) &&
+         HoldsCostlyInlineJpeg2000(xref, content, budget))) {
       const Object nothing = EmptyForm(&xref);
       xref.setModifiedObject(&nothing, {number, entry->gen});
       changed = true;
@@ -398,6 +510,10 @@ BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget) {
   if (page == nullptr) return {.contentLeftOut = true};
 
   bool changed = LeaveOutCostlyStreams(*document.getXRef(), budget);
+  if (Object content = page->getContents();
+      HoldsCostlyInlineJpeg2000(*document.getXRef(), content, budget)) {
+    return {.contentLeftOut = true};
+  }
   for (int round = 0; round < Rounds; ++round) {
     const Excess excess = CostWalk(*document.getXRef(), budget).Walk(*page);
     if (excess.pageContent) break;

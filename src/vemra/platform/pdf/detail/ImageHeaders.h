@@ -18,4 +18,10 @@ std::uint64_t JpegFramePixels(const ByteReader& read, std::size_t limit);
 /// The same for a JPEG 2000 file or code stream, whose decoder makes the whole picture at once.
 std::uint64_t Jpeg2000Pixels(const ByteReader& read, std::size_t limit);
 
+/// The pixels of the page that the first page information segment of JBIG2 data claims (the
+/// decoder makes a bitmap of that size, whatever the image's size is), found by reading the
+/// segment headers only. 0 when the data ends or fails to parse before such a segment, and
+/// UINT64_MAX when `limit` bytes do not reach it.
+std::uint64_t Jbig2PagePixels(const ByteReader& read, std::size_t limit);
+
 }  // namespace VemraDX::platform::detail
