@@ -111,6 +111,29 @@ TEST_F(PdfPageLayer, ShowsWhatItCanOfDamagedContentAndSurvivesAnyView) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
+// A page whose content is missing, or is neither a stream nor an array of them, is blank paper
+// or refused as damaged, whatever the rest of the file holds.
+TEST_F(PdfPageLayer, TakesAPageWithoutContentCalmly) {
+  const std::string start =
+      "%PDF-1.4\n1 0 obj <</Type /Catalog /Pages 2 0 R>> endobj\n"
+      "2 0 obj <</Type /Pages /Kids [3 0 R] /Count 1>> endobj\n3 0 obj <</Type /Page /Parent 2 0 "
+      "R ";
+  const std::string end = ">> endobj\ntrailer <</Root 1 0 R>>\n%%EOF\n";
+  for (const std::string page :
+       {"/MediaBox [0 0 200 100]", "/MediaBox [0 0 200 100] /Contents 7",
+        "/MediaBox [0 0 200 100] /Contents [7 (x) null]", "/MediaBox [0 0 200 100] /Contents 9 0 R",
+        "/MediaBox [0 0 20 j\n4 0 obj <</Length 52>> strea 0 obj <</Length 23>> stream\n"
+        "0 0 1 rg 5 5 10 10 re f\nendstream endobj"}) {
+    const std::string file = start + page + end;
+    try {
+      Open({file.begin(), file.end()});
+      EXPECT_EQ(Pass().CountPixels(Blue), 0) << page;
+    } catch (const Exception& failure) {
+      EXPECT_EQ(failure.HResult(), E_BAD_FORMAT) << page;
+    }
+  }
+}
+
 // One page to each test, so that each has a process and its peak of memory to itself.
 class CostlyPdfPageLayer : public PdfPageLayer,
                            public ::testing::WithParamInterface<CostlyPdfPage> {};

@@ -142,6 +142,9 @@ std::uint64_t InlineJpeg2000Pixels(std::vector<char>& data, Object&& dict) {
 // which for an inline image is before any device sees it. So the content is read ahead, as the
 // interpreter reads it, for inline JPEG 2000 images that claim more than the budget.
 bool HoldsCostlyInlineJpeg2000(XRef& xref, Object& content, const PageBudget& budget) {
+  // Poppler's lexer aborts the process on anything else, such as the null of a page without
+  // content.
+  if (!content.isStream() && !content.isArray()) return false;
   Parser parser(&xref, &content, false);
   for (std::uint64_t count = 0; count < budget.operators; ++count) {
     Object object = parser.getObj();
