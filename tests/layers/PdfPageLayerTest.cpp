@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "support/CostlyPdfPages.h"
@@ -237,6 +238,63 @@ TEST_F(PdfPageLayer, DrawsTilesThatLeaveGapsOneByOne) {
                    "/YStep 10 /Resources << >>",
                    "1 0 0 rg 0 0 5 5 re f"}}}}));
   EXPECT_EQ(Pass().CountPixels(Red), 100 * 100 / 4);
+}
+
+// Whether the pictures agree, but for pixels that `isSeam` picks. A shape drawn within a tile
+// straight onto the page has edges a little unlike those of a picture of the tile.
+::testing::AssertionResult LooksLikeButForSeams(const Picture& actual, const Picture& expected,
+                                                const std::function<bool(int, int)>& isSeam) {
+  if (actual.Size() != expected.Size()) return ::testing::AssertionFailure() << "sizes differ";
+  const auto [width, height] = actual.Size();
+  for (int y = 0; y < int(height); ++y) {
+    for (int x = 0; x < int(width); ++x) {
+      if (!isSeam(x, y) && !IsNear(actual.At(x, y), expected.At(x, y), 24)) {
+        return ::testing::AssertionFailure() << "at (" << x << ", " << y << ") " << actual.At(x, y)
+                                             << " vs " << expected.At(x, y);
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Tiles as real pages use them, one pattern to each quarter of the page: a background tile of a
+// third of the page, small tiles repeated many times, a tile three times as large as the page,
+// and a tile larger than the page whose edges cross it. The library's own tools draw the file as
+// it is. Tiles far larger than the page are drawn one by one, which where their edges cross the
+// page leaves a faint seam.
+TEST_F(PdfPageLayer, DrawsTilesAsTheLibrarysOwnRendererDoes) {
+  const auto pattern = [](const std::string& box, const std::string& step,
+                          const std::string& matrix, const std::string& content) {
+    return PdfStream{"/PatternType 1 /PaintType 1 /TilingType 1 /BBox [" + box + "] /XStep " +
+                         step + " /YStep " + step + " /Matrix [" + matrix + "] /Resources << >>",
+                     content};
+  };
+  const TempFolder folder;
+  WriteFile(folder / "tiles.pdf",
+            MakePdf({{"/X0 Do",
+                      "/MediaBox [0 0 200 100]",
+                      "",
+                      {{"/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Resources << "
+                        "/Pattern << /A 6 0 R /B 7 0 R /C 8 0 R /D 9 0 R >> >>",
+                        "/Pattern cs /A scn 0 50 100 50 re f /B scn 100 50 100 50 re f "
+                        "/C scn 0 0 100 50 re f /D scn 100 0 100 50 re f"},
+                       pattern("0 0 66.6 33.3", "66.6", "1 0 0 1 0 0",
+                               "0 0 1 rg 0 0 66.6 33.3 re f 1 0 0 rg 10 5 m 50 15 l 10 25 l f"),
+                       pattern("0 0 4 4", "4", "1 0 0 1 0 0", "0 0.6 0 rg 0 0 2 2 re f"),
+                       pattern("0 0 600 600", "600", "1 0 0 1 0 0",
+                               "1 0.5 0 rg 0 0 600 600 re f 0 g 20 10 m 80 45 l 60 5 l f"),
+                       pattern("0 0 500 500", "500", "1 0 0 1 150.5 25.25",
+                               "0.5 0 0.5 rg 0 0 500 500 re f 1 1 0 rg 0 0 20 20 re f")}}}));
+  Open(ReadFile(folder / "tiles.pdf"));
+  Shell("pdftocairo -png -singlefile -r 72 " + folder / "tiles.pdf " + folder / "fitted");
+  // The last pattern's tiles meet at x = 150.5 and y = 25.25 on the page.
+  EXPECT_TRUE(LooksLikeButForSeams(Pass(), Picture::Read(folder / "fitted.png"), [](int x, int y) {
+    return (x == 150 && y >= 50) || (y == 74 && x >= 100);
+  }));
+  Shell("pdftocairo -png -singlefile -r 144 -x 100 -y 50 -W 200 -H 100 " + folder / "tiles.pdf " +
+        folder / "zoomed");
+  EXPECT_TRUE(LooksLikeButForSeams(Settle({2, 2, -100, -50}), Picture::Read(folder / "zoomed.png"),
+                                   [](int x, int y) { return y == 99 && x >= 100; }));
 }
 
 TEST_F(PdfPageLayer, NeedsItsPageAndAPanel) {

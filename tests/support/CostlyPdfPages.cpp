@@ -223,6 +223,17 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
                  "/XStep 0.000001 /YStep 0.000001 /Resources << >>",
                  "1 1 1 rg 0 0 1 1 re f"}}}});
        }},
+      {"HugeTile", "a tiling pattern whose one tile is 30000 points wide and high",
+       [] {
+         return MakePdf(
+             {{"/X0 Do " + RedLeftHalf,
+               "/MediaBox [0 0 200 100]",
+               "",
+               {FormWith("/Pattern << /P 6 0 R >>", "/Pattern cs /P scn 100 0 100 100 re f"),
+                {"/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 30000 30000] "
+                 "/XStep 30000 /YStep 30000 /Resources << >>",
+                 "1 1 1 rg 0 0 30000 30000 re f"}}}});
+       }},
       {"Annotation", "an annotation whose appearance draws an image of 16000 x 16000",
        [] {
          return MakePdf({{RedLeftHalf,

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <span>
@@ -43,6 +45,10 @@ constexpr int Rounds = 4;
 
 // Enough for the tables and metadata before the size of a JPEG or JPEG 2000 picture in real files.
 constexpr std::size_t HeaderLimit = 1 << 20;
+
+// A tile whose side is longer than this many times the page's longer side is drawn one tile at a
+// time rather than through a picture of it.
+constexpr double TileSidesPerPage = 2;
 
 ByteReader ReaderOf(Stream& stream) {
   return [&stream](std::span<std::uint8_t> buffer) {
@@ -180,6 +186,9 @@ struct Excess {
   std::set<Ref> parts;
   /// The page's own content, or something it draws that cannot be left out alone.
   bool pageContent = false;
+  /// Tiling patterns whose one tile is far larger than the page, with their boxes, to be drawn one
+  /// tile at a time.
+  std::map<Ref, std::array<double, 4>> tilesApart;
 };
 
 Object EmptyForm(XRef* xref);
@@ -204,14 +213,23 @@ class CostWalk final : public OutputDev {
   bool useDrawChar() override { return false; }
   bool interpretType3Chars() override { return true; }
 
-  // A tile that fills its step exactly is drawn once and then repeated, so its content is walked
-  // once too. Other tiles the renderer draws one by one, each costing what a form costs.
+  // The renderer draws a tile that fills its step exactly into a picture of its own, at the scale
+  // of the drawing, and repeats that picture; its content is walked once. Other tiles it draws one
+  // by one, each costing what a form costs. A picture of a tile much larger than the page would
+  // cost far more than the page itself at every scale, so such a pattern is drawn one tile at a
+  // time too. That is exact but where the edges of its tiles cross the page, which tiles drawn one
+  // by one show as a faint seam.
   bool useTilingPatternFill() override { return true; }
-  bool tilingPatternFill(GfxState* /*state*/, Gfx* gfx, Catalog* /*catalog*/,
-                         GfxTilingPattern* pattern, const double* matrix, int x0, int y0, int x1,
-                         int y1, double xStep, double yStep) override {
+  bool tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* /*catalog*/, GfxTilingPattern* pattern,
+                         const double* matrix, int x0, int y0, int x1, int y1, double xStep,
+                         double yStep) override {
     const double* box = pattern->getBBox();
-    if (xStep != box[2] - box[0] || yStep != box[3] - box[1]) {
+    bool apart = xStep != box[2] - box[0] || yStep != box[3] - box[1];
+    if (!apart && LargerThanPage(*state, matrix, box)) {
+      apart = true;
+      DrawApart(pattern->getPatternRefNum(), box);
+    }
+    if (apart) {
       const auto tiles = std::uint64_t(std::max(x1 - x0, 0)) * std::uint64_t(std::max(y1 - y0, 0));
       operators += std::min(tiles, budget.operators) * OperatorsPerForm;
       if (operators > budget.operators && !stopped)
@@ -294,6 +312,30 @@ class CostWalk final : public OutputDev {
   }
 
  private:
+  // Whether a side of the tile, as the device sees it, is too long for the page.
+  static bool LargerThanPage(const GfxState& state, const double* matrix, const double* box) {
+    const double* device = state.getCTM();
+    const auto side = [&](double x, double y) {
+      const double userX = matrix[0] * x + matrix[2] * y;
+      const double userY = matrix[1] * x + matrix[3] * y;
+      return std::hypot(device[0] * userX + device[2] * userY,
+                        device[1] * userX + device[3] * userY);
+    };
+    const double page = TileSidesPerPage * std::max(state.getPageWidth(), state.getPageHeight());
+    return !(side(box[2] - box[0], 0) <= page && side(0, box[3] - box[1]) <= page);
+  }
+
+  void DrawApart(int pattern, const double* box) {
+    const XRefEntry* entry = pattern >= 0 ? xref.getEntry(pattern, false) : nullptr;
+    if (entry == nullptr) {
+      // Patterns are streams, which files always give by reference.
+      if (!stopped) Exceed(forms.empty() ? nullptr : &forms.back());
+      return;
+    }
+    excess.tilesApart.try_emplace({pattern, entry->gen},
+                                  std::array{box[0], box[1], box[2], box[3]});
+  }
+
   static bool ShouldStop(void* data) {
     auto& walk = *static_cast<CostWalk*>(data);
     walk.operators += OperatorsPerCheck;
@@ -449,6 +491,18 @@ bool LeaveOutCostlyStreams(XRef& xref, const PageBudget& budget) {
   return changed;
 }
 
+// The same tiles, with the box's left and right edges given the other way round: the renderer
+// then no longer takes the box for one that fills its step, and draws each tile on its own
+// instead of through a picture of one tile.
+void DrawTilesApart(XRef& xref, Ref pattern, const std::array<double, 4>& box) {
+  Object object = xref.fetch(pattern);
+  if (!object.isStream()) return;
+  auto* swapped = new Array(&xref);
+  for (const std::size_t i : {2, 1, 0, 3}) swapped->add(Object(box[i]));
+  object.getStream()->getDict()->set("BBox", Object(swapped));
+  xref.setModifiedObject(&object, pattern);
+}
+
 /// An XObject that draws nothing, in place of one that is left out.
 Object EmptyForm(XRef* xref) {
   static const char nothing[1] = "";
@@ -520,6 +574,10 @@ BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget) {
   for (int round = 0; round < Rounds; ++round) {
     const Excess excess = CostWalk(*document.getXRef(), budget).Walk(*page);
     if (excess.pageContent) break;
+    for (const auto& [pattern, box] : excess.tilesApart) {
+      DrawTilesApart(*document.getXRef(), pattern, box);
+    }
+    changed = changed || !excess.tilesApart.empty();
     if (excess.parts.empty()) {
       if (!changed) return {};
       Handle<GBytes, g_bytes_unref> copy = Save(document);
