@@ -243,6 +243,20 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
                           {FormWith("/XObject << /I 6 0 R >>", "q 200 0 0 100 0 0 cm /I Do Q"),
                            {ImageEntries(16000, 16000, Twice), TwiceDeflatedZeros()}}}});
        }},
+      {"Type3Glyph", "a glyph of a Type 3 font that draws an image of 16000 x 16000",
+       [] {
+         return MakePdf(
+             {{"/X0 Do " + RedLeftHalf,
+               "/MediaBox [0 0 200 100]",
+               "",
+               {FormWith("/Font << /T << /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] "
+                         "/FontMatrix [1 0 0 1 0 0] /CharProcs << /a 7 0 R >> /Encoding << "
+                         "/Differences [97 /a] >> /FirstChar 97 /LastChar 97 /Widths [1] "
+                         "/Resources << /XObject << /I 6 0 R >> >> >> >>",
+                         "BT /T 100 Tf 100 0 Td (a) Tj ET"),
+                {ImageEntries(16000, 16000, Twice), TwiceDeflatedZeros()},
+                {"", "1 0 0 0 1 1 d1 /I Do"}}}});
+       }},
       {"SoftMask", "an image of 16 x 16 whose soft mask claims 16000 x 16000",
        [] {
          return MakePdf({{Fitted,
