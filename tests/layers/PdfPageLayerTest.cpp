@@ -202,6 +202,32 @@ TEST_F(PdfPageLayer, DrawsInlineJpegsAndWhatFollowsThem) {
   EXPECT_EQ(picture.CountPixels(Blue, 8), 100 * 100 + 50 * 50);
 }
 
+// Rows of a fax image that are wider than the image would cost more than its bytes hold, so the
+// content that holds one is left out; the decoder's default width is as wide as a real fax.
+TEST_F(PdfPageLayer, DrawsInlineFaxImagesWhoseRowsFitThem) {
+  const std::string white(4, '\xFF');  // Each bit says: as the row before.
+  const struct {
+    std::string filters;
+    std::string data;
+    bool drawn;
+  } cases[] = {
+      {"/F /CCF /DP << /K -1 /Columns 16 >>", white, true},
+      {"/Filter /CCITTFaxDecode /DecodeParms << /K -1 >>", white, true},
+      {"/F /CCF /DP << /K -1 /Columns 16 /Rows 2147483647 >>", white, true},
+      {"/F [/AHx /CCF] /DP [null << /K -1 /Columns 16 >>]", "FFFFFFFF>", true},
+      {"/F [/AHx /CCF] /DP [null << /K -1 /Columns 200000000 >>]", "FFFFFFFF>", false},
+      // The library takes parameters that are not in an array for no parameters.
+      {"/F [/AHx /CCF] /DP << /K -1 /Columns 200000000 >>", "FFFFFFFF>", true},
+  };
+  for (const auto& [filters, data, drawn] : cases) {
+    Open(MakePdf({{"q 100 0 0 100 100 0 cm BI /W 16 /H 16 /CS /G /BPC 1 /D [1 0] " + filters +
+                   " ID " + data + " EI Q " + HalfRed.content}}));
+    const Picture picture = Pass();
+    EXPECT_EQ(picture.CountPixels(Black) > 0, drawn) << filters;
+    EXPECT_EQ(picture.CountPixels(Red), drawn ? 100 * 100 : 0) << filters;
+  }
+}
+
 // What other programs write, from a page with a blank scan of 4000 x 3000 and a small photo.
 TEST_F(PdfPageLayer, DrawsPagesThatOtherProgramsWrite) {
   const std::string scan(4000 * 3000 * 3, '\xFF');

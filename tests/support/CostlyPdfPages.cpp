@@ -168,6 +168,15 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
                                                   "/Columns 200000000 /Rows 100000000 >>"),
                                    std::string(64, '\xFF')});
        }},
+      {"InlineCcittColumns",
+       "an inline CCITT image of 16 x 16 whose rows claim 200 million columns",
+       [] {
+         return MakePdf(
+             {{"q 200 0 0 100 0 0 cm BI /W 16 /H 16 /CS /G /BPC 1 /F /CCF /DP << /K -1 "
+               "/Columns 200000000 /Rows 100000000 >> ID " +
+               std::string(64, '\xFF') + " EI Q " + RedLeftHalf}});
+       },
+       false},
       {"SampledFunction", "a shading whose sampled function claims 10000 x 10000 samples",
        [] {
          return MakePdf({{"/X0 Do " + RedLeftHalf,

@@ -96,6 +96,37 @@ std::uint64_t PixelsOf(int width, int height, Stream* data, bool inlineImage) {
   return std::max(claimed, framed);
 }
 
+// A fax decoder keeps two rows of its own width, whatever the image's width is. Files that leave
+// the width of a fax row out get the decoder's default, which may be wider than the image.
+constexpr int DefaultFaxColumns = 1728;
+
+bool FaxRowsWiderThan(int columns, const Object& width) {
+  return columns > std::max(width.isInt() ? width.getInt() : 0, DefaultFaxColumns);
+}
+
+Object LookupEither(Dict& dict, const char* name, const char* abbreviation) {
+  Object value = dict.lookup(name);
+  return value.isNull() ? dict.lookup(abbreviation) : std::move(value);
+}
+
+// The width of the rows that a fax decoder among an inline image's filters works in, read from
+// its entries as the library reads them; 0 without one.
+int InlineFaxColumns(Dict& dict) {
+  const Object filters = LookupEither(dict, "Filter", "F");
+  const Object parameters = LookupEither(dict, "DecodeParms", "DP");
+  const int count = filters.isArray() ? filters.arrayGetLength() : 1;
+  for (int i = 0; i < count; ++i) {
+    const Object filter = filters.isArray() ? filters.arrayGet(i) : filters.copy();
+    if (!filter.isName("CCITTFaxDecode") && !filter.isName("CCF")) continue;
+    const Object own = parameters.isArray() ? parameters.arrayGet(i)
+                       : filters.isArray()  ? Object(objNull)
+                                            : parameters.copy();
+    const Object columns = own.isDict() ? own.dictLookup("Columns") : Object(objNull);
+    return columns.isInt() ? std::max(columns.getInt(), 1) : DefaultFaxColumns;
+  }
+  return 0;
+}
+
 // Whether the filters of an inline image end in JPEG 2000.
 bool NamesJpeg2000(const Object& filter) {
   if (filter.isArray()) {
@@ -145,9 +176,10 @@ std::uint64_t InlineJpeg2000Pixels(std::vector<char>& data, Object&& dict) {
 }
 
 // A JPEG 2000 decoder makes its whole picture when the image's parameters are first asked for,
-// which for an inline image is before any device sees it. So the content is read ahead, as the
-// interpreter reads it, for inline JPEG 2000 images that claim more than the budget.
-bool HoldsCostlyInlineJpeg2000(XRef& xref, Object& content, const PageBudget& budget) {
+// and a fax decoder its rows when it is made, which for an inline image is before any device sees
+// it. So the content is read ahead, as the interpreter reads it, for inline JPEG 2000 images that
+// claim more than the budget and inline fax images whose rows are wider than the image.
+bool HoldsCostlyInlineImage(XRef& xref, Object& content, const PageBudget& budget) {
   // Poppler's lexer aborts the process on anything else, such as the null of a page without
   // content.
   if (!content.isStream() && !content.isArray()) return false;
@@ -168,6 +200,10 @@ bool HoldsCostlyInlineJpeg2000(XRef& xref, Object& content, const PageBudget& bu
       dict.dictAdd(key.c_str(), std::move(value));
     }
     if (object.isEOF() || parser.getStream() == nullptr) return false;
+    if (FaxRowsWiderThan(InlineFaxColumns(*dict.getDict()),
+                         LookupEither(*dict.getDict(), "Width", "W"))) {
+      return true;
+    }
     std::vector<char> data = InlineData(*parser.getStream(), jpeg2000 ? HeaderLimit : 0);
     if (jpeg2000 && InlineJpeg2000Pixels(data, std::move(dict)) > budget.pixels) return true;
   }
@@ -436,14 +472,9 @@ std::uint64_t SamplesOf(Dict& dict) {
   return samples;
 }
 
-// A fax decoder keeps two rows of its own width, whatever the image's width is. Files that leave
-// the width of a fax row out get the decoder's default, which may be wider than the image.
 bool FaxRowsWiderThanImage(Stream& stream, Dict& dict) {
-  constexpr int DefaultColumns = 1728;
   if (stream.getKind() != strCCITTFax) return false;
-  const Object width = dict.lookup("Width");
-  const int columns = static_cast<CCITTFaxStream&>(stream).getColumns();
-  return columns > std::max(width.isInt() ? width.getInt() : 0, DefaultColumns);
+  return FaxRowsWiderThan(static_cast<CCITTFaxStream&>(stream).getColumns(), dict.lookup("Width"));
 }
 
 // What a stream costs before, or besides, what it draws, which a device never sees: the whole
@@ -482,7 +513,7 @@ bool LeaveOutCostlyStreams(XRef& xref, const PageBudget& budget) {
     Object content = object.copy();
     if (CostsMoreThanItDraws(*object.getStream(), budget) ||
         (IsContent(*object.getStream()->getDict()) &&
-         HoldsCostlyInlineJpeg2000(xref, content, budget))) {
+         HoldsCostlyInlineImage(xref, content, budget))) {
       const Object nothing = EmptyForm(&xref);
       xref.setModifiedObject(&nothing, {number, entry->gen});
       changed = true;
@@ -568,7 +599,7 @@ BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget) {
 
   bool changed = LeaveOutCostlyStreams(*document.getXRef(), budget);
   if (Object content = page->getContents();
-      HoldsCostlyInlineJpeg2000(*document.getXRef(), content, budget)) {
+      HoldsCostlyInlineImage(*document.getXRef(), content, budget)) {
     return {.contentLeftOut = true};
   }
   for (int round = 0; round < Rounds; ++round) {
