@@ -202,6 +202,55 @@ TEST_F(PdfPageLayer, DrawsInlineJpegsAndWhatFollowsThem) {
   EXPECT_EQ(picture.CountPixels(Blue, 8), 100 * 100 + 50 * 50);
 }
 
+// The JPEG decoder prints its warnings of damage unless it is told otherwise, which the library
+// does not do; a damaged image is still drawn as the library's own tools draw it.
+TEST_F(PdfPageLayer, DrawsDamagedJpegsQuietly) {
+  // Bytes before the last scan, or a marker within its data.
+  const auto damaged = [](std::string jpeg) {
+    return jpeg.insert(jpeg.rfind("\xFF\xDA"), "\x01\x02\x03");
+  };
+  const auto interrupted = [](std::string jpeg) {
+    return jpeg.insert(jpeg.size() - 100, "\xFF\xD3");
+  };
+  const std::string photo = "-size 64x64 plasma:red-blue -seed 3 +noise Gaussian ";
+  const std::string gray = interrupted(FileOfImageMagick(photo + "-type Grayscale", "jpg"));
+  // The JPEG is drawn as an image, or only as the soft mask of another.
+  const struct {
+    std::string colors;
+    std::string jpeg;
+    bool mask;
+  } cases[] = {
+      {"/ColorSpace /DeviceRGB", damaged(FileOfImageMagick(photo, "jpg")), false},
+      {"/ColorSpace /DeviceRGB", damaged(FileOfImageMagick(photo + "-interlace JPEG", "jpg")),
+       false},
+      {"/ColorSpace /DeviceCMYK /Decode [1 0 1 0 1 0 1 0]",
+       damaged(FileOfImageMagick(photo + "-colorspace CMYK", "jpg")), false},
+      {"/ColorSpace /DeviceGray", gray, false},
+      {"/ColorSpace /DeviceGray", gray, true},
+  };
+  const TempFolder folder;
+  const PdfStream masked{ImageEntries(64, 64, "/SMask 5 0 R"), std::string(64 * 64 * 3, '\x40')};
+  for (const auto& [colors, jpeg, mask] : cases) {
+    WriteFile(folder / "damaged.pdf",
+              MakePdf({{"q 100 0 0 100 100 0 cm " + std::string(mask ? "/X1" : "/X0") + " Do Q " +
+                            HalfRed.content,
+                        "/MediaBox [0 0 200 100]",
+                        "",
+                        {{"/Type /XObject /Subtype /Image /Width 64 /Height 64 "
+                          "/BitsPerComponent 8 /Filter /DCTDecode " +
+                              colors,
+                          jpeg},
+                         masked}}}));
+    ::testing::internal::CaptureStderr();
+    Open(ReadFile(folder / "damaged.pdf"));
+    const Picture picture = Pass();
+    Settle({2, 2, -100, -50});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << colors << mask;
+    Shell("pdftocairo -png -singlefile -r 72 " + folder / "damaged.pdf " + folder / "page 2>&1");
+    EXPECT_TRUE(LooksLike(picture, Picture::Read(folder / "page.png"), 2)) << colors << mask;
+  }
+}
+
 // Rows of a fax image that are wider than the image would cost more than its bytes hold, so the
 // content that holds one is left out; the decoder's default width is as wide as a real fax.
 TEST_F(PdfPageLayer, DrawsInlineFaxImagesWhoseRowsFitThem) {

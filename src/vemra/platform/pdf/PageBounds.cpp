@@ -127,6 +127,37 @@ int InlineFaxColumns(Dict& dict) {
   return 0;
 }
 
+// The data under a JPEG decoder, or nothing when it is longer than `limit`.
+std::vector<std::uint8_t> EncodedJpeg(Stream& decoder, std::uint64_t limit) {
+  Stream& encoded = *decoder.getNextStream();
+  std::vector<std::uint8_t> data;
+  std::array<std::uint8_t, 1 << 16> buffer{};
+  encoded.reset();
+  for (int read = 1; read > 0 && data.size() <= limit;) {
+    read = std::max(0, encoded.doGetChars(int(buffer.size()), buffer.data()));
+    data.insert(data.end(), buffer.begin(), buffer.begin() + read);
+  }
+  encoded.close();
+  if (data.size() > limit) return {};
+  return data;
+}
+
+// The colour transform that a JPEG decoder, the last of a stream's filters, is given; -1 for
+// none. Parameters stand beside their filters, in an array when the filters are.
+int ColorTransformOf(Stream& decoder) {
+  Dict& dict = *decoder.getDict();
+  const Object filters = dict.lookup("Filter");
+  const Object parameters = dict.lookup("DecodeParms");
+  Object own;
+  if (filters.isArray() && parameters.isArray() && filters.arrayGetLength() > 0) {
+    own = parameters.arrayGet(filters.arrayGetLength() - 1);
+  } else if (!filters.isArray()) {
+    own = parameters.copy();
+  }
+  const Object transform = own.isDict() ? own.dictLookup("ColorTransform") : Object(objNull);
+  return transform.isInt() ? transform.getInt() : -1;
+}
+
 // Whether the filters of an inline image end in JPEG 2000.
 bool NamesJpeg2000(const Object& filter) {
   if (filter.isArray()) {
@@ -225,6 +256,8 @@ struct Excess {
   /// Tiling patterns whose one tile is far larger than the page, with their boxes, to be drawn one
   /// tile at a time.
   std::map<Ref, std::array<double, 4>> tilesApart;
+  /// JPEG images whose decoder warns of damage, to be drawn from their samples.
+  std::set<Ref> damagedJpegs;
 };
 
 Object EmptyForm(XRef* xref);
@@ -329,25 +362,42 @@ class CostWalk final : public OutputDev {
   void drawImage(GfxState* /*state*/, Object* ref, Stream* str, int width, int height,
                  GfxImageColorMap* /*colorMap*/, bool /*interpolate*/, const int* /*maskColors*/,
                  bool inlineImg) override {
-    Spend(ref, PixelsOf(width, height, str, inlineImg));
+    if (Spend(ref, PixelsOf(width, height, str, inlineImg))) LookForDamage(ref, str);
   }
   // Masks are streams of their own, never inline.
   void drawMaskedImage(GfxState* /*state*/, Object* ref, Stream* str, int width, int height,
                        GfxImageColorMap* /*colorMap*/, bool /*interpolate*/, Stream* maskStr,
                        int maskWidth, int maskHeight, bool /*maskInvert*/,
                        bool /*maskInterpolate*/) override {
-    Spend(ref,
-          PixelsOf(width, height, str, false) + PixelsOf(maskWidth, maskHeight, maskStr, false));
+    if (Spend(ref, PixelsOf(width, height, str, false) +
+                       PixelsOf(maskWidth, maskHeight, maskStr, false))) {
+      LookForDamage(ref, str);
+      LookForDamage(&str->getDict()->lookupNF("Mask"), maskStr);
+    }
   }
   void drawSoftMaskedImage(GfxState* /*state*/, Object* ref, Stream* str, int width, int height,
                            GfxImageColorMap* /*colorMap*/, bool /*interpolate*/, Stream* maskStr,
                            int maskWidth, int maskHeight, GfxImageColorMap* /*maskColorMap*/,
                            bool /*maskInterpolate*/) override {
-    Spend(ref,
-          PixelsOf(width, height, str, false) + PixelsOf(maskWidth, maskHeight, maskStr, false));
+    if (Spend(ref, PixelsOf(width, height, str, false) +
+                       PixelsOf(maskWidth, maskHeight, maskStr, false))) {
+      LookForDamage(ref, str);
+      LookForDamage(&str->getDict()->lookupNF("SMask"), maskStr);
+    }
   }
 
  private:
+  // The JPEG decoder prints its warnings of damage, and the library gives it no way not to; the
+  // image is drawn from the samples that the decoder makes of it instead. Inline images are not.
+  void LookForDamage(const Object* ref, Stream* str) {
+    if (ref == nullptr || !ref->isRef() || str == nullptr || str->getKind() != strDCT) return;
+    const Ref image = ref->getRef();
+    if (excess.parts.contains(image) || !lookedAt.insert(image).second) return;
+    if (DecodeJpeg(EncodedJpeg(*str, budget.pixels), ColorTransformOf(*str), false).warned) {
+      excess.damagedJpegs.insert(image);
+    }
+  }
+
   // Whether a side of the tile, as the device sees it, is too long for the page.
   static bool LargerThanPage(const GfxState& state, const double* matrix, const double* box) {
     const double* device = state.getCTM();
@@ -381,14 +431,18 @@ class CostWalk final : public OutputDev {
     return walk.stopped;
   }
 
-  void Spend(const Object* ref, std::uint64_t pixels) {
+  // Whether the pixels fit into what is left.
+  bool Spend(const Object* ref, std::uint64_t pixels) {
     if (pixels <= budget.pixels - spentPixels) {
       spentPixels += pixels;
-    } else if (ref != nullptr && ref->isRef()) {
+      return true;
+    }
+    if (ref != nullptr && ref->isRef()) {
       excess.parts.insert(ref->getRef());
     } else {
       Exceed(forms.empty() ? nullptr : &forms.back());  // An inline image lies in the content.
     }
+    return false;
   }
 
   /// Null for the page's content.
@@ -416,6 +470,7 @@ class CostWalk final : public OutputDev {
   Excess excess;
   std::vector<Ref> forms;
   std::vector<std::pair<Ref, Object>> silenced;
+  std::set<Ref> lookedAt;
   std::uint64_t spentPixels = 0;
   std::uint64_t operators = 0;
   int nesting = 0;
@@ -534,6 +589,22 @@ void DrawTilesApart(XRef& xref, Ref pattern, const std::array<double, 4>& box) {
   xref.setModifiedObject(&object, pattern);
 }
 
+// The image, with the samples that its JPEG decoder makes as its data, which `kept` holds until
+// the file is saved.
+void DrawFromSamples(XRef& xref, Ref image, std::uint64_t limit,
+                     std::vector<std::vector<std::uint8_t>>& kept) {
+  const Object object = xref.fetch(image);
+  if (!object.isStream() || object.getStream()->getKind() != strDCT) return;
+  Stream& decoder = *object.getStream();
+  kept.push_back(DecodeJpeg(EncodedJpeg(decoder, limit), ColorTransformOf(decoder), true).samples);
+  const std::vector<std::uint8_t>& samples = kept.back();
+  // A stream made here is saved as it reads, without the filters of the one it replaces.
+  const Object replacement(static_cast<Stream*>(
+      new MemStream(reinterpret_cast<const char*>(samples.data()), 0, Goffset(samples.size()),
+                    Object(decoder.getDict()->copy(&xref)))));
+  xref.setModifiedObject(&replacement, image);
+}
+
 /// An XObject that draws nothing, in place of one that is left out.
 Object EmptyForm(XRef* xref) {
   static const char nothing[1] = "";
@@ -598,6 +669,7 @@ BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget) {
   if (page == nullptr) return {.contentLeftOut = true};
 
   bool changed = LeaveOutCostlyStreams(*document.getXRef(), budget);
+  std::vector<std::vector<std::uint8_t>> samples;
   if (Object content = page->getContents();
       HoldsCostlyInlineImage(*document.getXRef(), content, budget)) {
     return {.contentLeftOut = true};
@@ -608,7 +680,10 @@ BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget) {
     for (const auto& [pattern, box] : excess.tilesApart) {
       DrawTilesApart(*document.getXRef(), pattern, box);
     }
-    changed = changed || !excess.tilesApart.empty();
+    for (const Ref image : excess.damagedJpegs) {
+      DrawFromSamples(*document.getXRef(), image, budget.pixels, samples);
+    }
+    changed = changed || !excess.tilesApart.empty() || !excess.damagedJpegs.empty();
     if (excess.parts.empty()) {
       if (!changed) return {};
       Handle<GBytes, g_bytes_unref> copy = Save(document);
