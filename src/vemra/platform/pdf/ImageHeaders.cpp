@@ -172,9 +172,9 @@ void Decode(Decoding& decoding, int colorTransform, bool keepSamples) {
 
 JpegDecoding DecodeJpeg(std::span<const std::uint8_t> jpeg, int colorTransform, bool keepSamples) {
   constexpr std::array<std::uint8_t, 2> Start{0xFF, 0xD8};  // The marker of the image's start.
-  const auto start = std::ranges::search(jpeg, Start);
-  if (start.empty()) return {};
-  jpeg = jpeg.subspan(std::size_t(start.begin() - jpeg.begin()));
+  const auto start = std::search(jpeg.begin(), jpeg.end(), Start.begin(), Start.end());
+  if (start == jpeg.end()) return {};
+  jpeg = jpeg.subspan(std::size_t(start - jpeg.begin()));
 
   const auto decoding = std::make_unique<Decoding>();
   jpeg_decompress_struct& info = decoding->info;
