@@ -100,6 +100,21 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
          return WithImage(Fitted, {ImageEntries(16000, 16000, "/Filter /DCTDecode"),
                                    JpegClaimingMore("", '\xC0')});
        }},
+      {"DamagedJpegs",
+       "six damaged JPEGs of 16 x 16 that each claim 2000 x 2000, each drawn under the red",
+       [] {
+         std::string content;
+         std::vector<PdfStream> images;
+         for (int i = 0; i < 6; ++i) {
+           content += "q 100 0 0 100 0 0 cm /X" + std::to_string(i) + " Do Q ";
+           // Bytes before the scan, of which the decoder warns.
+           std::string jpeg = JpegClaimingMore("-strip -quality " + std::to_string(50 + i), '\xC0');
+           jpeg.replace(jpeg.find('\xC0') + 4, 4, "\x07\xD0\x07\xD0");
+           images.push_back({ImageEntries(2000, 2000, "/Filter /DCTDecode"),
+                             jpeg.insert(jpeg.rfind("\xFF\xDA"), "\x01\x02\x03")});
+         }
+         return MakePdf({{content + RedLeftHalf, "/MediaBox [0 0 200 100]", "", images}});
+       }},
       {"ProgressiveJpeg",
        "a progressive JPEG of 16 x 16 that claims 16000 x 16000, where the image is 16 x 16",
        [] {

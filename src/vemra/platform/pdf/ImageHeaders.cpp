@@ -150,7 +150,7 @@ void TakeColorTransform(jpeg_decompress_struct& info, int colorTransform) {
 }
 
 // Holds nothing to free, for the decoder may jump out of it.
-void Decode(Decoding& decoding, int colorTransform, bool keepSamples) {
+void Decode(Decoding& decoding, int colorTransform, bool keepSamples, std::size_t sampleLimit) {
   jpeg_decompress_struct& info = decoding.info;
   if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return;
   TakeColorTransform(info, colorTransform);
@@ -163,6 +163,14 @@ void Decode(Decoding& decoding, int colorTransform, bool keepSamples) {
   row.resize(std::size_t(info.output_width) * std::size_t(info.output_components));
   JSAMPROW rows[] = {row.data()};
   std::vector<std::uint8_t>& samples = decoding.result.samples;
+  if (keepSamples) {
+    // The rows that the data does not hold are made up by the decoder, and drawn all the same.
+    if (row.size() > sampleLimit / std::max(info.output_height, 1U)) {
+      decoding.result.overLimit = true;
+      return;
+    }
+    samples.reserve(row.size() * info.output_height);
+  }
   while (info.output_scanline < info.output_height && jpeg_read_scanlines(&info, rows, 1) == 1) {
     if (keepSamples) samples.insert(samples.end(), row.begin(), row.end());
   }
@@ -170,7 +178,8 @@ void Decode(Decoding& decoding, int colorTransform, bool keepSamples) {
 
 }  // namespace
 
-JpegDecoding DecodeJpeg(std::span<const std::uint8_t> jpeg, int colorTransform, bool keepSamples) {
+JpegDecoding DecodeJpeg(std::span<const std::uint8_t> jpeg, int colorTransform, bool keepSamples,
+                        std::size_t sampleLimit) {
   constexpr std::array<std::uint8_t, 2> Start{0xFF, 0xD8};  // The marker of the image's start.
   const auto start = std::search(jpeg.begin(), jpeg.end(), Start.begin(), Start.end());
   if (start == jpeg.end()) return {};
@@ -187,7 +196,7 @@ JpegDecoding DecodeJpeg(std::span<const std::uint8_t> jpeg, int colorTransform, 
   if (setjmp(decoding->errors.errors.failed) == 0) {
     jpeg_create_decompress(&info);
     info.src = &decoding->source;
-    Decode(*decoding, colorTransform, keepSamples);
+    Decode(*decoding, colorTransform, keepSamples, sampleLimit);
   }
   // After a failure the samples made so far are kept: the library draws them too.
   jpeg_destroy_decompress(&info);

@@ -590,13 +590,22 @@ void DrawTilesApart(XRef& xref, Ref pattern, const std::array<double, 4>& box) {
 }
 
 // The image, with the samples that its JPEG decoder makes as its data, which `kept` holds until
-// the file is saved.
-void DrawFromSamples(XRef& xref, Ref image, std::uint64_t limit,
+// the file is saved. An image whose samples are more than `allowance` has left is left out.
+void DrawFromSamples(XRef& xref, Ref image, const PageBudget& budget, std::uint64_t& allowance,
                      std::vector<std::vector<std::uint8_t>>& kept) {
   const Object object = xref.fetch(image);
   if (!object.isStream() || object.getStream()->getKind() != strDCT) return;
   Stream& decoder = *object.getStream();
-  kept.push_back(DecodeJpeg(EncodedJpeg(decoder, limit), ColorTransformOf(decoder), true).samples);
+  JpegDecoding decoding =
+      DecodeJpeg(EncodedJpeg(decoder, budget.pixels), ColorTransformOf(decoder), true,
+                 std::size_t(std::min<std::uint64_t>(allowance, SIZE_MAX)));
+  if (decoding.overLimit) {
+    const Object nothing = EmptyForm(&xref);
+    xref.setModifiedObject(&nothing, image);
+    return;
+  }
+  allowance -= decoding.samples.size();
+  kept.push_back(std::move(decoding.samples));
   const std::vector<std::uint8_t>& samples = kept.back();
   // A stream made here is saved as it reads, without the filters of the one it replaces.
   const Object replacement(static_cast<Stream*>(
@@ -656,8 +665,13 @@ PageBudget PageBudget::ForFile(std::uint64_t bytes) {
   // files' sizes. Beyond it, none of the filters that real files use expands a byte into more
   // than about a thousand, and content does not compress to 16 operators a byte. Pages nest a few
   // dozen saved states at most.
-  return {
-      .pixels = 40'000'000 + 1024 * bytes, .operators = 1'000'000 + 16 * bytes, .nesting = 1000};
+  // The copy of a page that holds samples in place of JPEG data is held, saved and read again at
+  // once, several times their size; the allowance for them covers a damaged photo of 10
+  // megapixels, or more when the file's own bytes could hold it.
+  return {.pixels = 40'000'000 + 1024 * bytes,
+          .operators = 1'000'000 + 16 * bytes,
+          .nesting = 1000,
+          .samples = (32 << 20) + 16 * bytes};
 }
 
 BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget) {
@@ -670,6 +684,7 @@ BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget) {
 
   bool changed = LeaveOutCostlyStreams(*document.getXRef(), budget);
   std::vector<std::vector<std::uint8_t>> samples;
+  std::uint64_t sampleAllowance = budget.samples;
   if (Object content = page->getContents();
       HoldsCostlyInlineImage(*document.getXRef(), content, budget)) {
     return {.contentLeftOut = true};
@@ -681,7 +696,7 @@ BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget) {
       DrawTilesApart(*document.getXRef(), pattern, box);
     }
     for (const Ref image : excess.damagedJpegs) {
-      DrawFromSamples(*document.getXRef(), image, budget.pixels, samples);
+      DrawFromSamples(*document.getXRef(), image, budget, sampleAllowance, samples);
     }
     changed = changed || !excess.tilesApart.empty() || !excess.damagedJpegs.empty();
     if (excess.parts.empty()) {

@@ -33,10 +33,13 @@ struct JpegDecoding {
   bool warned = false;
   /// The samples of the rows it made, one after the other; none unless they were asked for.
   std::vector<std::uint8_t> samples;
+  /// The samples would have been more than the limit; none are kept then.
+  bool overLimit = false;
 };
 
 /// Without `keepSamples` the rows are made at an eighth of the size, which reads all of the data
-/// as quickly as the decoder can, and dropped.
-JpegDecoding DecodeJpeg(std::span<const std::uint8_t> jpeg, int colorTransform, bool keepSamples);
+/// as quickly as the decoder can, and dropped. With it, at most `sampleLimit` bytes are kept.
+JpegDecoding DecodeJpeg(std::span<const std::uint8_t> jpeg, int colorTransform, bool keepSamples,
+                        std::size_t sampleLimit = SIZE_MAX);
 
 }  // namespace VemraDX::platform::detail

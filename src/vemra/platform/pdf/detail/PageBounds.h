@@ -20,6 +20,8 @@ struct PageBudget {
   std::uint64_t operators = 0;
   /// Saved graphics states in force at once, over all forms.
   int nesting = 0;
+  /// Bytes of decoded samples that the copy of a page may hold in place of JPEG data.
+  std::uint64_t samples = 0;
 
   static PageBudget ForFile(std::uint64_t bytes);
 };
