@@ -372,6 +372,38 @@ TEST_F(PdfPageLayer, DrawsTilesAsTheLibrarysOwnRendererDoes) {
                                    [](int x, int y) { return y == 99 && x >= 100; }));
 }
 
+// The renderer makes a picture of a tile at the drawing's scale, however little of it the view
+// shows: zoomed far enough, a tile of any size would cost gigabytes. Each would without this.
+TEST_F(PdfPageLayer, DrawsTilesCheaplyAtAnyZoom) {
+  const auto filledWith = [](const std::string& side, const std::string& content) {
+    return MakePdf({{"/Pattern cs /P scn 0 0 200 100 re f",
+                     "/MediaBox [0 0 200 100] /Resources << /Pattern << /P 5 0 R >> >>",
+                     "",
+                     {{"/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + side + " " + side +
+                           "] /XStep " + side + " /YStep " + side + " /Resources << >>",
+                       content}}}});
+  };
+  const struct {
+    std::string side;
+    float zoom;
+  } cases[] = {{"390", 40}, {"200", 80}, {"30", 500}};
+  for (const auto& [side, zoom] : cases) {
+    Open(filledWith(side, "1 0 0 rg 0 0 " + side + " " + side + " re f"));
+    const PeakMemory memory;
+    EXPECT_EQ(Settle({zoom, zoom, 100 * (1 - zoom), 50 * (1 - zoom)}).CountPixels(Red), 200 * 100)
+        << side;
+    EXPECT_LT(memory.GrowthMegabytes(), WithSanitizerMemory(100)) << side;
+  }
+  // Drawn tile by tile, as the library's own tools draw it through a picture.
+  const TempFolder folder;
+  WriteFile(folder / "tiles.pdf",
+            filledWith("300", "1 0 0 rg 0 0 300 300 re f 0 0 1 rg 0 0 m 200 100 l 300 0 l f"));
+  Open(ReadFile(folder / "tiles.pdf"));
+  Shell("pdftocairo -png -singlefile -r 1152 -x 1500 -y 750 -W 200 -H 100 " +
+        folder / "tiles.pdf " + folder / "zoomed");
+  EXPECT_TRUE(LooksLike(Settle({16, 16, -1500, -750}), Picture::Read(folder / "zoomed.png"), 24));
+}
+
 TEST_F(PdfPageLayer, NeedsItsPageAndAPanel) {
   const auto file = MakePdf({{}, {"", "/MediaBox [0 0 75 150]"}});
   EXPECT_RAISES(E_BOUNDS, Open(file, 2));

@@ -258,6 +258,8 @@ struct Excess {
   std::map<Ref, std::array<double, 4>> tilesApart;
   /// JPEG images whose decoder warns of damage, to be drawn from their samples.
   std::set<Ref> damagedJpegs;
+  /// The longest side, in points, of a tile that is drawn through a picture of it.
+  double pictureTileSide = 0;
 };
 
 Object EmptyForm(XRef* xref);
@@ -268,7 +270,8 @@ Object EmptyForm(XRef* xref);
 /// outermost when it runs too long.
 class CostWalk final : public OutputDev {
  public:
-  CostWalk(XRef& xref, const PageBudget& budget) : xref(xref), budget(budget) {}
+  CostWalk(XRef& xref, const PageBudget& budget, bool allTilesApart)
+      : xref(xref), budget(budget), allTilesApart(allTilesApart) {}
 
   Excess Walk(Page& page) {
     // As the renderer draws it for the screen: cropped, with its annotations.
@@ -294,9 +297,15 @@ class CostWalk final : public OutputDev {
                          double yStep) override {
     const double* box = pattern->getBBox();
     bool apart = xStep != box[2] - box[0] || yStep != box[3] - box[1];
-    if (!apart && LargerThanPage(*state, matrix, box)) {
-      apart = true;
-      DrawApart(pattern->getPatternRefNum(), box);
+    if (!apart) {
+      const double side = TileSide(*state, matrix, box);
+      if (allTilesApart ||
+          !(side <= TileSidesPerPage * std::max(state->getPageWidth(), state->getPageHeight()))) {
+        apart = true;
+        DrawApart(pattern->getPatternRefNum(), box);
+      } else {
+        excess.pictureTileSide = std::max(excess.pictureTileSide, side);
+      }
     }
     if (apart) {
       const auto tiles = std::uint64_t(std::max(x1 - x0, 0)) * std::uint64_t(std::max(y1 - y0, 0));
@@ -398,8 +407,8 @@ class CostWalk final : public OutputDev {
     }
   }
 
-  // Whether a side of the tile, as the device sees it, is too long for the page.
-  static bool LargerThanPage(const GfxState& state, const double* matrix, const double* box) {
+  // The longer side of the tile as the device sees it, which the renderer makes its picture of.
+  static double TileSide(const GfxState& state, const double* matrix, const double* box) {
     const double* device = state.getCTM();
     const auto side = [&](double x, double y) {
       const double userX = matrix[0] * x + matrix[2] * y;
@@ -407,8 +416,7 @@ class CostWalk final : public OutputDev {
       return std::hypot(device[0] * userX + device[2] * userY,
                         device[1] * userX + device[3] * userY);
     };
-    const double page = TileSidesPerPage * std::max(state.getPageWidth(), state.getPageHeight());
-    return !(side(box[2] - box[0], 0) <= page && side(0, box[3] - box[1]) <= page);
+    return std::max(side(box[2] - box[0], 0), side(0, box[3] - box[1]));
   }
 
   void DrawApart(int pattern, const double* box) {
@@ -467,6 +475,7 @@ class CostWalk final : public OutputDev {
 
   XRef& xref;
   const PageBudget budget;
+  const bool allTilesApart;
   Excess excess;
   std::vector<Ref> forms;
   std::vector<std::pair<Ref, Object>> silenced;
@@ -674,7 +683,7 @@ PageBudget PageBudget::ForFile(std::uint64_t bytes) {
           .samples = (32 << 20) + 16 * bytes};
 }
 
-BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget) {
+BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget, bool allTilesApart) {
   if (!globalParams) globalParams = std::make_unique<GlobalParams>();
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(file, &size));
@@ -689,9 +698,11 @@ BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget) {
       HoldsCostlyInlineImage(*document.getXRef(), content, budget)) {
     return {.contentLeftOut = true};
   }
+  double pictureTileSide = 0;
   for (int round = 0; round < Rounds; ++round) {
-    const Excess excess = CostWalk(*document.getXRef(), budget).Walk(*page);
+    const Excess excess = CostWalk(*document.getXRef(), budget, allTilesApart).Walk(*page);
     if (excess.pageContent) break;
+    pictureTileSide = excess.pictureTileSide;
     for (const auto& [pattern, box] : excess.tilesApart) {
       DrawTilesApart(*document.getXRef(), pattern, box);
     }
@@ -700,10 +711,10 @@ BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget) {
     }
     changed = changed || !excess.tilesApart.empty() || !excess.damagedJpegs.empty();
     if (excess.parts.empty()) {
-      if (!changed) return {};
+      if (!changed) return {.pictureTileSide = pictureTileSide};
       Handle<GBytes, g_bytes_unref> copy = Save(document);
       if (!copy) break;
-      return {.file = std::move(copy)};
+      return {.file = std::move(copy), .pictureTileSide = pictureTileSide};
     }
     for (const Ref part : excess.parts) {
       const Object nothing = EmptyForm(document.getXRef());
