@@ -86,6 +86,12 @@ std::string Jbig2PageOfEightGigapixels() {
          "\0\0\0\0\0\0\0\0\0\0\0"s;
 }
 
+// An inline CCITT image of 16 x 16 whose rows claim 200 million columns.
+std::string InlineWideFax() {
+  return "BI /W 16 /H 16 /CS /G /BPC 1 /F /CCF /DP << /K -1 /Columns 200000000 >> ID " +
+         std::string(64, '\xFF') + " EI";
+}
+
 }  // namespace
 
 const std::vector<CostlyPdfPage>& CostlyPdfPages() {
@@ -192,6 +198,28 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
                std::string(64, '\xFF') + " EI Q " + RedLeftHalf}});
        },
        false},
+      // Streams that the library draws as content whatever their dictionaries say.
+      {"InlineCcittInGlyph", "a Type 3 glyph that draws an inline CCITT image as wide as that",
+       [] {
+         return MakePdf(
+             {{"/X0 Do " + RedLeftHalf,
+               "/MediaBox [0 0 200 100]",
+               "",
+               {FormWith("/Font << /T << /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] "
+                         "/FontMatrix [1 0 0 1 0 0] /CharProcs << /a 6 0 R >> /Encoding << "
+                         "/Differences [97 /a] >> /FirstChar 97 /LastChar 97 /Widths [1] >> >>",
+                         "BT /T 100 Tf 100 0 Td (a) Tj ET"),
+                {"", "1 0 0 0 1 1 d1 " + InlineWideFax()}}}});
+       }},
+      {"InlineCcittInAppearance",
+       "an annotation's appearance without a type that draws an inline CCITT image as wide",
+       [] {
+         return MakePdf({{RedLeftHalf,
+                          "/MediaBox [0 0 200 100] /Annots [<< /Type /Annot /Subtype /Stamp "
+                          "/Rect [100 0 200 100] /AP << /N 5 0 R >> >>]",
+                          "",
+                          {{"/BBox [0 0 100 100]", "100 0 0 100 0 0 cm " + InlineWideFax()}}}});
+       }},
       {"SampledFunction", "a shading whose sampled function claims 10000 x 10000 samples",
        [] {
          return MakePdf({{"/X0 Do " + RedLeftHalf,

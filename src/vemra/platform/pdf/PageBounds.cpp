@@ -19,6 +19,7 @@
 #include <Object.h>
 
 #include <Array.h>
+#include <Catalog.h>
 #include <Dict.h>
 #include <Gfx.h>
 #include <GfxState.h>
@@ -241,10 +242,16 @@ bool HoldsCostlyInlineImage(XRef& xref, Object& content, const PageBudget& budge
   return false;
 }
 
+// Forms and patterns, and streams that say nothing of what they are: the glyphs of a Type 3 font
+// and appearances of annotations, which the library draws as forms whatever they say, need no
+// more than a length. Fonts, profiles, functions and the like name what they are, or give entries
+// of their own.
 bool IsContent(Dict& dict) {
   const Object subtype = dict.lookup("Subtype");
-  const Object patternType = dict.lookup("PatternType");
-  return subtype.isName("Form") || patternType.isInt();
+  if (subtype.isName("Form") || dict.hasKey("PatternType")) return true;
+  return !std::ranges::any_of(
+      std::array{"Type", "Subtype", "N", "Length1", "FunctionType", "Width"},
+      [&](const char* key) { return dict.hasKey(key); });
 }
 
 /// What one walk found over budget.
@@ -563,9 +570,28 @@ bool CostsMoreThanItDraws(Stream& stream, const PageBudget& budget) {
          (MayHoldFarMore(*readWhole) && LongerThan(*readWhole, budget.pixels));
 }
 
+// The content streams of the document's pages. Each is read ahead when its own page is taken.
+std::set<Ref> PagesContent(PDFDoc& document) {
+  std::set<Ref> contents;
+  Catalog& catalog = *document.getCatalog();
+  for (int index = 1; index <= catalog.getNumPages(); ++index) {
+    const Ref* ref = catalog.getPageRef(index);
+    const Object page = ref != nullptr ? document.getXRef()->fetch(*ref) : Object(objNull);
+    if (!page.isDict()) continue;
+    const Object& content = page.dictLookupNF("Contents");
+    if (content.isRef()) contents.insert(content.getRef());
+    for (int i = 0; content.isArray() && i < content.arrayGetLength(); ++i) {
+      if (content.arrayGetNF(i).isRef()) contents.insert(content.arrayGetNF(i).getRef());
+    }
+  }
+  return contents;
+}
+
 // Each stream of the file is looked at first, and one that would cost more than the whole budget
 // is left out. Streams lie outside of object streams.
-bool LeaveOutCostlyStreams(XRef& xref, const PageBudget& budget) {
+bool LeaveOutCostlyStreams(PDFDoc& document, const PageBudget& budget) {
+  XRef& xref = *document.getXRef();
+  const std::set<Ref> pagesContent = PagesContent(document);
   bool changed = false;
   const auto count = static_cast<int>(
       std::min<std::uint64_t>(std::uint64_t(xref.getNumObjects()), budget.operators));
@@ -577,6 +603,7 @@ bool LeaveOutCostlyStreams(XRef& xref, const PageBudget& budget) {
     Object content = object.copy();
     if (CostsMoreThanItDraws(*object.getStream(), budget) ||
         (IsContent(*object.getStream()->getDict()) &&
+         !pagesContent.contains({number, entry->gen}) &&
          HoldsCostlyInlineImage(xref, content, budget))) {
       const Object nothing = EmptyForm(&xref);
       xref.setModifiedObject(&nothing, {number, entry->gen});
@@ -691,7 +718,7 @@ BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget, bool al
   Page* page = document.isOk() ? document.getPage(index + 1) : nullptr;
   if (page == nullptr) return {.contentLeftOut = true};
 
-  bool changed = LeaveOutCostlyStreams(*document.getXRef(), budget);
+  bool changed = LeaveOutCostlyStreams(document, budget);
   std::vector<std::vector<std::uint8_t>> samples;
   std::uint64_t sampleAllowance = budget.samples;
   if (Object content = page->getContents();
