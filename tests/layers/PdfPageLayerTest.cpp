@@ -148,7 +148,7 @@ TEST_P(CostlyPdfPageLayer, LeavesOutWhatCostsMoreThanItsFileCanHoldAndDrawsTheRe
   const Picture fitted = Pass();
   // Each zoom that settles draws the page again.
   const Picture zoomed = Settle({2, 2, -100, -50});
-  EXPECT_LT(memory.GrowthMegabytes(), 100) << what;
+  EXPECT_LT(memory.GrowthMegabytes(), WithSanitizerMemory(100)) << what;
   EXPECT_EQ(fitted.CountPixels(White), redDrawn ? 100 * 100 : 200 * 100) << what;
   EXPECT_EQ(fitted.CountPixels(Red), redDrawn ? 100 * 100 : 0) << what;
   EXPECT_EQ(zoomed.CountPixels(Red), redDrawn ? 100 * 100 : 0) << what;

@@ -688,10 +688,14 @@ class BytesOutStream final : public OutStream {
 };
 
 /// The file with its changes appended, as a reader of PDF files expects them.
+/// The bytes are not copied: a copy that holds the samples of images may be large.
 Handle<GBytes, g_bytes_unref> Save(PDFDoc& document) {
-  BytesOutStream out;
-  if (document.saveAs(&out, writeForceIncremental) != errNone) return nullptr;
-  return Handle<GBytes, g_bytes_unref>(g_bytes_new(out.bytes.data(), out.bytes.size()));
+  auto out = std::make_unique<BytesOutStream>();
+  if (document.saveAs(out.get(), writeForceIncremental) != errNone) return nullptr;
+  const std::string& bytes = out->bytes;
+  return Handle<GBytes, g_bytes_unref>(g_bytes_new_with_free_func(
+      bytes.data(), bytes.size(), [](gpointer held) { delete static_cast<BytesOutStream*>(held); },
+      out.release()));
 }
 
 }  // namespace
