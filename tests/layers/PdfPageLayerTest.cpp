@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "support/CostlyPdfPages.h"
@@ -147,7 +148,7 @@ TEST_P(CostlyPdfPageLayer, LeavesOutWhatCostsMoreThanItsFileCanHoldAndDrawsTheRe
   const Picture fitted = Pass();
   // Each zoom that settles draws the page again.
   const Picture zoomed = Settle({2, 2, -100, -50});
-  EXPECT_LT(memory.GrowthMegabytes(), 100) << what;
+  EXPECT_LT(memory.GrowthMegabytes(), WithSanitizerMemory(100)) << what;
   EXPECT_EQ(fitted.CountPixels(White), redDrawn ? 100 * 100 : 200 * 100) << what;
   EXPECT_EQ(fitted.CountPixels(Red), redDrawn ? 100 * 100 : 0) << what;
   EXPECT_EQ(zoomed.CountPixels(Red), redDrawn ? 100 * 100 : 0) << what;
@@ -201,6 +202,81 @@ TEST_F(PdfPageLayer, DrawsInlineJpegsAndWhatFollowsThem) {
   EXPECT_EQ(picture.CountPixels(Blue, 8), 100 * 100 + 50 * 50);
 }
 
+// The JPEG decoder prints its warnings of damage unless it is told otherwise, which the library
+// does not do; a damaged image is still drawn as the library's own tools draw it.
+TEST_F(PdfPageLayer, DrawsDamagedJpegsQuietly) {
+  // Bytes before the last scan, or a marker within its data.
+  const auto damaged = [](std::string jpeg) {
+    return jpeg.insert(jpeg.rfind("\xFF\xDA"), "\x01\x02\x03");
+  };
+  const auto interrupted = [](std::string jpeg) {
+    return jpeg.insert(jpeg.size() - 100, "\xFF\xD3");
+  };
+  const std::string photo = "-size 64x64 plasma:red-blue -seed 3 +noise Gaussian ";
+  const std::string gray = interrupted(FileOfImageMagick(photo + "-type Grayscale", "jpg"));
+  // The JPEG is drawn as an image, or only as the soft mask of another.
+  const struct {
+    std::string colors;
+    std::string jpeg;
+    bool mask;
+  } cases[] = {
+      {"/ColorSpace /DeviceRGB", damaged(FileOfImageMagick(photo, "jpg")), false},
+      {"/ColorSpace /DeviceRGB", damaged(FileOfImageMagick(photo + "-interlace JPEG", "jpg")),
+       false},
+      {"/ColorSpace /DeviceCMYK /Decode [1 0 1 0 1 0 1 0]",
+       damaged(FileOfImageMagick(photo + "-colorspace CMYK", "jpg")), false},
+      {"/ColorSpace /DeviceGray", gray, false},
+      {"/ColorSpace /DeviceGray", gray, true},
+  };
+  const TempFolder folder;
+  const PdfStream masked{ImageEntries(64, 64, "/SMask 5 0 R"), std::string(64 * 64 * 3, '\x40')};
+  for (const auto& [colors, jpeg, mask] : cases) {
+    WriteFile(folder / "damaged.pdf",
+              MakePdf({{"q 100 0 0 100 100 0 cm " + std::string(mask ? "/X1" : "/X0") + " Do Q " +
+                            HalfRed.content,
+                        "/MediaBox [0 0 200 100]",
+                        "",
+                        {{"/Type /XObject /Subtype /Image /Width 64 /Height 64 "
+                          "/BitsPerComponent 8 /Filter /DCTDecode " +
+                              colors,
+                          jpeg},
+                         masked}}}));
+    ::testing::internal::CaptureStderr();
+    Open(ReadFile(folder / "damaged.pdf"));
+    const Picture picture = Pass();
+    Settle({2, 2, -100, -50});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << colors << mask;
+    Shell("pdftocairo -png -singlefile -r 72 " + folder / "damaged.pdf " + folder / "page 2>&1");
+    EXPECT_TRUE(LooksLike(picture, Picture::Read(folder / "page.png"), 2)) << colors << mask;
+  }
+}
+
+// Rows of a fax image that are wider than the image would cost more than its bytes hold, so the
+// content that holds one is left out; the decoder's default width is as wide as a real fax.
+TEST_F(PdfPageLayer, DrawsInlineFaxImagesWhoseRowsFitThem) {
+  const std::string white(4, '\xFF');  // Each bit says: as the row before.
+  const struct {
+    std::string filters;
+    std::string data;
+    bool drawn;
+  } cases[] = {
+      {"/F /CCF /DP << /K -1 /Columns 16 >>", white, true},
+      {"/Filter /CCITTFaxDecode /DecodeParms << /K -1 >>", white, true},
+      {"/F /CCF /DP << /K -1 /Columns 16 /Rows 2147483647 >>", white, true},
+      {"/F [/AHx /CCF] /DP [null << /K -1 /Columns 16 >>]", "FFFFFFFF>", true},
+      {"/F [/AHx /CCF] /DP [null << /K -1 /Columns 200000000 >>]", "FFFFFFFF>", false},
+      // The library takes parameters that are not in an array for no parameters.
+      {"/F [/AHx /CCF] /DP << /K -1 /Columns 200000000 >>", "FFFFFFFF>", true},
+  };
+  for (const auto& [filters, data, drawn] : cases) {
+    Open(MakePdf({{"q 100 0 0 100 100 0 cm BI /W 16 /H 16 /CS /G /BPC 1 /D [1 0] " + filters +
+                   " ID " + data + " EI Q " + HalfRed.content}}));
+    const Picture picture = Pass();
+    EXPECT_EQ(picture.CountPixels(Black) > 0, drawn) << filters;
+    EXPECT_EQ(picture.CountPixels(Red), drawn ? 100 * 100 : 0) << filters;
+  }
+}
+
 // What other programs write, from a page with a blank scan of 4000 x 3000 and a small photo.
 TEST_F(PdfPageLayer, DrawsPagesThatOtherProgramsWrite) {
   const std::string scan(4000 * 3000 * 3, '\xFF');
@@ -237,6 +313,95 @@ TEST_F(PdfPageLayer, DrawsTilesThatLeaveGapsOneByOne) {
                    "/YStep 10 /Resources << >>",
                    "1 0 0 rg 0 0 5 5 re f"}}}}));
   EXPECT_EQ(Pass().CountPixels(Red), 100 * 100 / 4);
+}
+
+// Whether the pictures agree, but for pixels that `isSeam` picks. A shape drawn within a tile
+// straight onto the page has edges a little unlike those of a picture of the tile.
+::testing::AssertionResult LooksLikeButForSeams(const Picture& actual, const Picture& expected,
+                                                const std::function<bool(int, int)>& isSeam) {
+  if (actual.Size() != expected.Size()) return ::testing::AssertionFailure() << "sizes differ";
+  const auto [width, height] = actual.Size();
+  for (int y = 0; y < int(height); ++y) {
+    for (int x = 0; x < int(width); ++x) {
+      if (!isSeam(x, y) && !IsNear(actual.At(x, y), expected.At(x, y), 24)) {
+        return ::testing::AssertionFailure() << "at (" << x << ", " << y << ") " << actual.At(x, y)
+                                             << " vs " << expected.At(x, y);
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Tiles as real pages use them, one pattern to each quarter of the page: a background tile of a
+// third of the page, small tiles repeated many times, a tile three times as large as the page,
+// and a tile larger than the page whose edges cross it. The library's own tools draw the file as
+// it is. Tiles far larger than the page are drawn one by one, which where their edges cross the
+// page leaves a faint seam.
+TEST_F(PdfPageLayer, DrawsTilesAsTheLibrarysOwnRendererDoes) {
+  const auto pattern = [](const std::string& box, const std::string& step,
+                          const std::string& matrix, const std::string& content) {
+    return PdfStream{"/PatternType 1 /PaintType 1 /TilingType 1 /BBox [" + box + "] /XStep " +
+                         step + " /YStep " + step + " /Matrix [" + matrix + "] /Resources << >>",
+                     content};
+  };
+  const TempFolder folder;
+  WriteFile(folder / "tiles.pdf",
+            MakePdf({{"/X0 Do",
+                      "/MediaBox [0 0 200 100]",
+                      "",
+                      {{"/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Resources << "
+                        "/Pattern << /A 6 0 R /B 7 0 R /C 8 0 R /D 9 0 R >> >>",
+                        "/Pattern cs /A scn 0 50 100 50 re f /B scn 100 50 100 50 re f "
+                        "/C scn 0 0 100 50 re f /D scn 100 0 100 50 re f"},
+                       pattern("0 0 66.6 33.3", "66.6", "1 0 0 1 0 0",
+                               "0 0 1 rg 0 0 66.6 33.3 re f 1 0 0 rg 10 5 m 50 15 l 10 25 l f"),
+                       pattern("0 0 4 4", "4", "1 0 0 1 0 0", "0 0.6 0 rg 0 0 2 2 re f"),
+                       pattern("0 0 600 600", "600", "1 0 0 1 0 0",
+                               "1 0.5 0 rg 0 0 600 600 re f 0 g 20 10 m 80 45 l 60 5 l f"),
+                       pattern("0 0 500 500", "500", "1 0 0 1 150.5 25.25",
+                               "0.5 0 0.5 rg 0 0 500 500 re f 1 1 0 rg 0 0 20 20 re f")}}}));
+  Open(ReadFile(folder / "tiles.pdf"));
+  Shell("pdftocairo -png -singlefile -r 72 " + folder / "tiles.pdf " + folder / "fitted");
+  // The last pattern's tiles meet at x = 150.5 and y = 25.25 on the page.
+  EXPECT_TRUE(LooksLikeButForSeams(Pass(), Picture::Read(folder / "fitted.png"), [](int x, int y) {
+    return (x == 150 && y >= 50) || (y == 74 && x >= 100);
+  }));
+  Shell("pdftocairo -png -singlefile -r 144 -x 100 -y 50 -W 200 -H 100 " + folder / "tiles.pdf " +
+        folder / "zoomed");
+  EXPECT_TRUE(LooksLikeButForSeams(Settle({2, 2, -100, -50}), Picture::Read(folder / "zoomed.png"),
+                                   [](int x, int y) { return y == 99 && x >= 100; }));
+}
+
+// The renderer makes a picture of a tile at the drawing's scale, however little of it the view
+// shows: zoomed far enough, a tile of any size would cost gigabytes. Each would without this.
+TEST_F(PdfPageLayer, DrawsTilesCheaplyAtAnyZoom) {
+  const auto filledWith = [](const std::string& side, const std::string& content) {
+    return MakePdf({{"/Pattern cs /P scn 0 0 200 100 re f",
+                     "/MediaBox [0 0 200 100] /Resources << /Pattern << /P 5 0 R >> >>",
+                     "",
+                     {{"/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 " + side + " " + side +
+                           "] /XStep " + side + " /YStep " + side + " /Resources << >>",
+                       content}}}});
+  };
+  const struct {
+    std::string side;
+    float zoom;
+  } cases[] = {{"390", 40}, {"200", 80}, {"30", 500}};
+  for (const auto& [side, zoom] : cases) {
+    Open(filledWith(side, "1 0 0 rg 0 0 " + side + " " + side + " re f"));
+    const PeakMemory memory;
+    EXPECT_EQ(Settle({zoom, zoom, 100 * (1 - zoom), 50 * (1 - zoom)}).CountPixels(Red), 200 * 100)
+        << side;
+    EXPECT_LT(memory.GrowthMegabytes(), WithSanitizerMemory(100)) << side;
+  }
+  // Drawn tile by tile, as the library's own tools draw it through a picture.
+  const TempFolder folder;
+  WriteFile(folder / "tiles.pdf",
+            filledWith("300", "1 0 0 rg 0 0 300 300 re f 0 0 1 rg 0 0 m 200 100 l 300 0 l f"));
+  Open(ReadFile(folder / "tiles.pdf"));
+  Shell("pdftocairo -png -singlefile -r 1152 -x 1500 -y 750 -W 200 -H 100 " +
+        folder / "tiles.pdf " + folder / "zoomed");
+  EXPECT_TRUE(LooksLike(Settle({16, 16, -1500, -750}), Picture::Read(folder / "zoomed.png"), 24));
 }
 
 TEST_F(PdfPageLayer, NeedsItsPageAndAPanel) {

@@ -86,6 +86,12 @@ std::string Jbig2PageOfEightGigapixels() {
          "\0\0\0\0\0\0\0\0\0\0\0"s;
 }
 
+// An inline CCITT image of 16 x 16 whose rows claim 200 million columns.
+std::string InlineWideFax() {
+  return "BI /W 16 /H 16 /CS /G /BPC 1 /F /CCF /DP << /K -1 /Columns 200000000 >> ID " +
+         std::string(64, '\xFF') + " EI";
+}
+
 }  // namespace
 
 const std::vector<CostlyPdfPage>& CostlyPdfPages() {
@@ -99,6 +105,21 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
        [] {
          return WithImage(Fitted, {ImageEntries(16000, 16000, "/Filter /DCTDecode"),
                                    JpegClaimingMore("", '\xC0')});
+       }},
+      {"DamagedJpegs",
+       "six damaged JPEGs of 16 x 16 that each claim 2000 x 2000, each drawn under the red",
+       [] {
+         std::string content;
+         std::vector<PdfStream> images;
+         for (int i = 0; i < 6; ++i) {
+           content += "q 100 0 0 100 0 0 cm /X" + std::to_string(i) + " Do Q ";
+           // Bytes before the scan, of which the decoder warns.
+           std::string jpeg = JpegClaimingMore("-strip -quality " + std::to_string(50 + i), '\xC0');
+           jpeg.replace(jpeg.find('\xC0') + 4, 4, "\x07\xD0\x07\xD0");
+           images.push_back({ImageEntries(2000, 2000, "/Filter /DCTDecode"),
+                             jpeg.insert(jpeg.rfind("\xFF\xDA"), "\x01\x02\x03")});
+         }
+         return MakePdf({{content + RedLeftHalf, "/MediaBox [0 0 200 100]", "", images}});
        }},
       {"ProgressiveJpeg",
        "a progressive JPEG of 16 x 16 that claims 16000 x 16000, where the image is 16 x 16",
@@ -168,6 +189,37 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
                                                   "/Columns 200000000 /Rows 100000000 >>"),
                                    std::string(64, '\xFF')});
        }},
+      {"InlineCcittColumns",
+       "an inline CCITT image of 16 x 16 whose rows claim 200 million columns",
+       [] {
+         return MakePdf(
+             {{"q 200 0 0 100 0 0 cm BI /W 16 /H 16 /CS /G /BPC 1 /F /CCF /DP << /K -1 "
+               "/Columns 200000000 /Rows 100000000 >> ID " +
+               std::string(64, '\xFF') + " EI Q " + RedLeftHalf}});
+       },
+       false},
+      // Streams that the library draws as content whatever their dictionaries say.
+      {"InlineCcittInGlyph", "a Type 3 glyph that draws an inline CCITT image as wide as that",
+       [] {
+         return MakePdf(
+             {{"/X0 Do " + RedLeftHalf,
+               "/MediaBox [0 0 200 100]",
+               "",
+               {FormWith("/Font << /T << /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] "
+                         "/FontMatrix [1 0 0 1 0 0] /CharProcs << /a 6 0 R >> /Encoding << "
+                         "/Differences [97 /a] >> /FirstChar 97 /LastChar 97 /Widths [1] >> >>",
+                         "BT /T 100 Tf 100 0 Td (a) Tj ET"),
+                {"", "1 0 0 0 1 1 d1 " + InlineWideFax()}}}});
+       }},
+      {"InlineCcittInAppearance",
+       "an annotation's appearance without a type that draws an inline CCITT image as wide",
+       [] {
+         return MakePdf({{RedLeftHalf,
+                          "/MediaBox [0 0 200 100] /Annots [<< /Type /Annot /Subtype /Stamp "
+                          "/Rect [100 0 200 100] /AP << /N 5 0 R >> >>]",
+                          "",
+                          {{"/BBox [0 0 100 100]", "100 0 0 100 0 0 cm " + InlineWideFax()}}}});
+       }},
       {"SampledFunction", "a shading whose sampled function claims 10000 x 10000 samples",
        [] {
          return MakePdf({{"/X0 Do " + RedLeftHalf,
@@ -223,6 +275,17 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
                  "/XStep 0.000001 /YStep 0.000001 /Resources << >>",
                  "1 1 1 rg 0 0 1 1 re f"}}}});
        }},
+      {"HugeTile", "a tiling pattern whose one tile is 30000 points wide and high",
+       [] {
+         return MakePdf(
+             {{"/X0 Do " + RedLeftHalf,
+               "/MediaBox [0 0 200 100]",
+               "",
+               {FormWith("/Pattern << /P 6 0 R >>", "/Pattern cs /P scn 100 0 100 100 re f"),
+                {"/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 30000 30000] "
+                 "/XStep 30000 /YStep 30000 /Resources << >>",
+                 "1 1 1 rg 0 0 30000 30000 re f"}}}});
+       }},
       {"Annotation", "an annotation whose appearance draws an image of 16000 x 16000",
        [] {
          return MakePdf({{RedLeftHalf,
@@ -231,6 +294,20 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
                           "",
                           {FormWith("/XObject << /I 6 0 R >>", "q 200 0 0 100 0 0 cm /I Do Q"),
                            {ImageEntries(16000, 16000, Twice), TwiceDeflatedZeros()}}}});
+       }},
+      {"Type3Glyph", "a glyph of a Type 3 font that draws an image of 16000 x 16000",
+       [] {
+         return MakePdf(
+             {{"/X0 Do " + RedLeftHalf,
+               "/MediaBox [0 0 200 100]",
+               "",
+               {FormWith("/Font << /T << /Type /Font /Subtype /Type3 /FontBBox [0 0 1 1] "
+                         "/FontMatrix [1 0 0 1 0 0] /CharProcs << /a 7 0 R >> /Encoding << "
+                         "/Differences [97 /a] >> /FirstChar 97 /LastChar 97 /Widths [1] "
+                         "/Resources << /XObject << /I 6 0 R >> >> >> >>",
+                         "BT /T 100 Tf 100 0 Td (a) Tj ET"),
+                {ImageEntries(16000, 16000, Twice), TwiceDeflatedZeros()},
+                {"", "1 0 0 0 1 1 d1 /I Do"}}}});
        }},
       {"SoftMask", "an image of 16 x 16 whose soft mask claims 16000 x 16000",
        [] {

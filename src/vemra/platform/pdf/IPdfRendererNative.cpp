@@ -1,5 +1,8 @@
 #include "vemra/platform/pdf/IPdfRendererNative.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "vemra/platform/base/Faults.h"
 #include "vemra/platform/graphics/detail/Canvas.h"
 #include "vemra/platform/pdf/PdfDocument.h"
@@ -7,6 +10,18 @@
 
 namespace VemraDX::platform {
 namespace {
+
+// The renderer makes a picture of a tile at the drawing's scale; beyond this side it is cheaper
+// to draw the tiles one by one.
+constexpr double MaxTilePicturePixels = 4096;
+
+// A page with tiles that are drawn through pictures of them is drawn, at a scale that would make
+// a picture too large, from the copy that draws each tile on its own.
+const detail::PdfPageDrawing& DrawingAt(const detail::NativePdfPage& page,
+                                        const cairo_matrix_t& matrix) {
+  const double scale = std::max(std::hypot(matrix.xx, matrix.yx), std::hypot(matrix.xy, matrix.yy));
+  return page.pictureTileSide * scale > MaxTilePicturePixels ? page.tilesApart : page;
+}
 
 // Poppler gets a context of its own: damaged content can leave one in an error that sticks, and
 // what was drawn up to there should still be shown.
@@ -16,9 +31,11 @@ void DrawContent(cairo_t* cairo, const PdfPage& page) {
   cairo_get_matrix(cairo, &matrix);
   cairo_set_matrix(own.get(), &matrix);
   cairo_scale(own.get(), detail::DipsPerPoint, detail::DipsPerPoint);
-  if (cairo_status(own.get()) != CAIRO_STATUS_SUCCESS || page.Native().contentLeftOut) return;
+  cairo_get_matrix(own.get(), &matrix);
+  const detail::PdfPageDrawing& drawing = DrawingAt(page.Native(), matrix);
+  if (cairo_status(own.get()) != CAIRO_STATUS_SUCCESS || drawing.contentLeftOut) return;
   const auto guard = detail::LockPoppler();
-  poppler_page_render(page.Native().handle.get(), own.get());
+  poppler_page_render(drawing.handle.get(), own.get());
 }
 
 // The paper, which is Cairo's source, goes under the finished content: a page's blend modes must

@@ -100,6 +100,112 @@ std::uint64_t JpegFramePixels(const ByteReader& read, std::size_t limit) {
 
 namespace {
 
+struct CountedErrors {
+  Errors errors;
+  int warnings = 0;
+};
+
+// Off the stack, as the reading above.
+struct Decoding {
+  jpeg_decompress_struct info;
+  CountedErrors errors;
+  jpeg_source_mgr source;
+  std::vector<JSAMPLE> row;
+  JpegDecoding result;
+};
+
+void CountWarning(j_common_ptr info, int level) {
+  if (level < 0) ++reinterpret_cast<CountedErrors*>(info->err)->warnings;
+}
+
+// All of the data is given at once; at its end the source suspends the decoder, as the library's
+// own source does.
+boolean Suspend(j_decompress_ptr /*info*/) {
+  return FALSE;
+}
+
+void SkipWithin(j_decompress_ptr info, long count) {
+  jpeg_source_mgr& source = *info->src;
+  const auto skipped =
+      std::min(static_cast<std::size_t>(std::max(count, 0L)), source.bytes_in_buffer);
+  source.next_input_byte += skipped;
+  source.bytes_in_buffer -= skipped;
+}
+
+// A PDF reader takes three components for YCbCr unless told otherwise or marked as RGB, and
+// four for YCCK likewise; an Adobe marker says which.
+void TakeColorTransform(jpeg_decompress_struct& info, int colorTransform) {
+  if (info.saw_Adobe_marker) {
+    colorTransform = info.Adobe_transform;
+  } else if (colorTransform == -1) {
+    // The components of the first scan, which may hold fewer of them than the frame.
+    const bool markedRgb = info.num_components == 3 && !info.saw_JFIF_marker &&
+                           info.comps_in_scan == 3 && info.cur_comp_info[0]->component_id == 'R' &&
+                           info.cur_comp_info[1]->component_id == 'G' &&
+                           info.cur_comp_info[2]->component_id == 'B';
+    colorTransform = info.num_components == 3 && !markedRgb ? 1 : 0;
+  }
+  if (info.num_components == 3) info.jpeg_color_space = colorTransform != 0 ? JCS_YCbCr : JCS_RGB;
+  if (info.num_components == 4) info.jpeg_color_space = colorTransform != 0 ? JCS_YCCK : JCS_CMYK;
+}
+
+// Holds nothing to free, for the decoder may jump out of it.
+void Decode(Decoding& decoding, int colorTransform, bool keepSamples, std::size_t sampleLimit) {
+  jpeg_decompress_struct& info = decoding.info;
+  if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) return;
+  TakeColorTransform(info, colorTransform);
+  if (!keepSamples) {
+    info.scale_num = 1;
+    info.scale_denom = 8;
+  }
+  if (!jpeg_start_decompress(&info)) return;
+  std::vector<JSAMPLE>& row = decoding.row;
+  row.resize(std::size_t(info.output_width) * std::size_t(info.output_components));
+  JSAMPROW rows[] = {row.data()};
+  std::vector<std::uint8_t>& samples = decoding.result.samples;
+  if (keepSamples) {
+    // The rows that the data does not hold are made up by the decoder, and drawn all the same.
+    if (row.size() > sampleLimit / std::max(info.output_height, 1U)) {
+      decoding.result.overLimit = true;
+      return;
+    }
+    samples.reserve(row.size() * info.output_height);
+  }
+  while (info.output_scanline < info.output_height && jpeg_read_scanlines(&info, rows, 1) == 1) {
+    if (keepSamples) samples.insert(samples.end(), row.begin(), row.end());
+  }
+}
+
+}  // namespace
+
+JpegDecoding DecodeJpeg(std::span<const std::uint8_t> jpeg, int colorTransform, bool keepSamples,
+                        std::size_t sampleLimit) {
+  constexpr std::array<std::uint8_t, 2> Start{0xFF, 0xD8};  // The marker of the image's start.
+  const auto start = std::search(jpeg.begin(), jpeg.end(), Start.begin(), Start.end());
+  if (start == jpeg.end()) return {};
+  jpeg = jpeg.subspan(std::size_t(start - jpeg.begin()));
+
+  const auto decoding = std::make_unique<Decoding>();
+  jpeg_decompress_struct& info = decoding->info;
+  jpeg_error_mgr& errors = decoding->errors.errors.manager;
+  info.err = jpeg_std_error(&errors);
+  errors.error_exit = Fail;
+  errors.emit_message = CountWarning;
+  decoding->source = {
+      jpeg.data(), jpeg.size(), Nothing, Suspend, SkipWithin, jpeg_resync_to_restart, Nothing};
+  if (setjmp(decoding->errors.errors.failed) == 0) {
+    jpeg_create_decompress(&info);
+    info.src = &decoding->source;
+    Decode(*decoding, colorTransform, keepSamples, sampleLimit);
+  }
+  // After a failure the samples made so far are kept: the library draws them too.
+  jpeg_destroy_decompress(&info);
+  decoding->result.warned = decoding->errors.warnings > 0;
+  return std::move(decoding->result);
+}
+
+namespace {
+
 struct Bytes {
   std::vector<std::uint8_t> data;
   std::size_t position = 0;

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <set>
 #include <span>
@@ -17,6 +19,7 @@
 #include <Object.h>
 
 #include <Array.h>
+#include <Catalog.h>
 #include <Dict.h>
 #include <Gfx.h>
 #include <GfxState.h>
@@ -43,6 +46,10 @@ constexpr int Rounds = 4;
 
 // Enough for the tables and metadata before the size of a JPEG or JPEG 2000 picture in real files.
 constexpr std::size_t HeaderLimit = 1 << 20;
+
+// A tile whose side is longer than this many times the page's longer side is drawn one tile at a
+// time rather than through a picture of it.
+constexpr double TileSidesPerPage = 2;
 
 ByteReader ReaderOf(Stream& stream) {
   return [&stream](std::span<std::uint8_t> buffer) {
@@ -88,6 +95,68 @@ std::uint64_t PixelsOf(int width, int height, Stream* data, bool inlineImage) {
   // took is given back.
   if (inlineImage) static_cast<EmbedStream*>(encoded->getBaseStream())->rewind();
   return std::max(claimed, framed);
+}
+
+// A fax decoder keeps two rows of its own width, whatever the image's width is. Files that leave
+// the width of a fax row out get the decoder's default, which may be wider than the image.
+constexpr int DefaultFaxColumns = 1728;
+
+bool FaxRowsWiderThan(int columns, const Object& width) {
+  return columns > std::max(width.isInt() ? width.getInt() : 0, DefaultFaxColumns);
+}
+
+Object LookupEither(Dict& dict, const char* name, const char* abbreviation) {
+  Object value = dict.lookup(name);
+  return value.isNull() ? dict.lookup(abbreviation) : std::move(value);
+}
+
+// The width of the rows that a fax decoder among an inline image's filters works in, read from
+// its entries as the library reads them; 0 without one.
+int InlineFaxColumns(Dict& dict) {
+  const Object filters = LookupEither(dict, "Filter", "F");
+  const Object parameters = LookupEither(dict, "DecodeParms", "DP");
+  const int count = filters.isArray() ? filters.arrayGetLength() : 1;
+  for (int i = 0; i < count; ++i) {
+    const Object filter = filters.isArray() ? filters.arrayGet(i) : filters.copy();
+    if (!filter.isName("CCITTFaxDecode") && !filter.isName("CCF")) continue;
+    const Object own = parameters.isArray() ? parameters.arrayGet(i)
+                       : filters.isArray()  ? Object(objNull)
+                                            : parameters.copy();
+    const Object columns = own.isDict() ? own.dictLookup("Columns") : Object(objNull);
+    return columns.isInt() ? std::max(columns.getInt(), 1) : DefaultFaxColumns;
+  }
+  return 0;
+}
+
+// The data under a JPEG decoder, or nothing when it is longer than `limit`.
+std::vector<std::uint8_t> EncodedJpeg(Stream& decoder, std::uint64_t limit) {
+  Stream& encoded = *decoder.getNextStream();
+  std::vector<std::uint8_t> data;
+  std::array<std::uint8_t, 1 << 16> buffer{};
+  encoded.reset();
+  for (int read = 1; read > 0 && data.size() <= limit;) {
+    read = std::max(0, encoded.doGetChars(int(buffer.size()), buffer.data()));
+    data.insert(data.end(), buffer.begin(), buffer.begin() + read);
+  }
+  encoded.close();
+  if (data.size() > limit) return {};
+  return data;
+}
+
+// The colour transform that a JPEG decoder, the last of a stream's filters, is given; -1 for
+// none. Parameters stand beside their filters, in an array when the filters are.
+int ColorTransformOf(Stream& decoder) {
+  Dict& dict = *decoder.getDict();
+  const Object filters = dict.lookup("Filter");
+  const Object parameters = dict.lookup("DecodeParms");
+  Object own;
+  if (filters.isArray() && parameters.isArray() && filters.arrayGetLength() > 0) {
+    own = parameters.arrayGet(filters.arrayGetLength() - 1);
+  } else if (!filters.isArray()) {
+    own = parameters.copy();
+  }
+  const Object transform = own.isDict() ? own.dictLookup("ColorTransform") : Object(objNull);
+  return transform.isInt() ? transform.getInt() : -1;
 }
 
 // Whether the filters of an inline image end in JPEG 2000.
@@ -139,9 +208,10 @@ std::uint64_t InlineJpeg2000Pixels(std::vector<char>& data, Object&& dict) {
 }
 
 // A JPEG 2000 decoder makes its whole picture when the image's parameters are first asked for,
-// which for an inline image is before any device sees it. So the content is read ahead, as the
-// interpreter reads it, for inline JPEG 2000 images that claim more than the budget.
-bool HoldsCostlyInlineJpeg2000(XRef& xref, Object& content, const PageBudget& budget) {
+// and a fax decoder its rows when it is made, which for an inline image is before any device sees
+// it. So the content is read ahead, as the interpreter reads it, for inline JPEG 2000 images that
+// claim more than the budget and inline fax images whose rows are wider than the image.
+bool HoldsCostlyInlineImage(XRef& xref, Object& content, const PageBudget& budget) {
   // Poppler's lexer aborts the process on anything else, such as the null of a page without
   // content.
   if (!content.isStream() && !content.isArray()) return false;
@@ -162,16 +232,26 @@ bool HoldsCostlyInlineJpeg2000(XRef& xref, Object& content, const PageBudget& bu
       dict.dictAdd(key.c_str(), std::move(value));
     }
     if (object.isEOF() || parser.getStream() == nullptr) return false;
+    if (FaxRowsWiderThan(InlineFaxColumns(*dict.getDict()),
+                         LookupEither(*dict.getDict(), "Width", "W"))) {
+      return true;
+    }
     std::vector<char> data = InlineData(*parser.getStream(), jpeg2000 ? HeaderLimit : 0);
     if (jpeg2000 && InlineJpeg2000Pixels(data, std::move(dict)) > budget.pixels) return true;
   }
   return false;
 }
 
+// Forms and patterns, and streams that say nothing of what they are: the glyphs of a Type 3 font
+// and appearances of annotations, which the library draws as forms whatever they say, need no
+// more than a length. Fonts, profiles, functions and the like name what they are, or give entries
+// of their own.
 bool IsContent(Dict& dict) {
   const Object subtype = dict.lookup("Subtype");
-  const Object patternType = dict.lookup("PatternType");
-  return subtype.isName("Form") || patternType.isInt();
+  if (subtype.isName("Form") || dict.hasKey("PatternType")) return true;
+  return !std::ranges::any_of(
+      std::array{"Type", "Subtype", "N", "Length1", "FunctionType", "Width"},
+      [&](const char* key) { return dict.hasKey(key); });
 }
 
 /// What one walk found over budget.
@@ -180,6 +260,13 @@ struct Excess {
   std::set<Ref> parts;
   /// The page's own content, or something it draws that cannot be left out alone.
   bool pageContent = false;
+  /// Tiling patterns whose one tile is far larger than the page, with their boxes, to be drawn one
+  /// tile at a time.
+  std::map<Ref, std::array<double, 4>> tilesApart;
+  /// JPEG images whose decoder warns of damage, to be drawn from their samples.
+  std::set<Ref> damagedJpegs;
+  /// The longest side, in points, of a tile that is drawn through a picture of it.
+  double pictureTileSide = 0;
 };
 
 Object EmptyForm(XRef* xref);
@@ -190,7 +277,8 @@ Object EmptyForm(XRef* xref);
 /// outermost when it runs too long.
 class CostWalk final : public OutputDev {
  public:
-  CostWalk(XRef& xref, const PageBudget& budget) : xref(xref), budget(budget) {}
+  CostWalk(XRef& xref, const PageBudget& budget, bool allTilesApart)
+      : xref(xref), budget(budget), allTilesApart(allTilesApart) {}
 
   Excess Walk(Page& page) {
     // As the renderer draws it for the screen: cropped, with its annotations.
@@ -204,14 +292,29 @@ class CostWalk final : public OutputDev {
   bool useDrawChar() override { return false; }
   bool interpretType3Chars() override { return true; }
 
-  // A tile that fills its step exactly is drawn once and then repeated, so its content is walked
-  // once too. Other tiles the renderer draws one by one, each costing what a form costs.
+  // The renderer draws a tile that fills its step exactly into a picture of its own, at the scale
+  // of the drawing, and repeats that picture; its content is walked once. Other tiles it draws one
+  // by one, each costing what a form costs. A picture of a tile much larger than the page would
+  // cost far more than the page itself at every scale, so such a pattern is drawn one tile at a
+  // time too. That is exact but where the edges of its tiles cross the page, which tiles drawn one
+  // by one show as a faint seam.
   bool useTilingPatternFill() override { return true; }
-  bool tilingPatternFill(GfxState* /*state*/, Gfx* gfx, Catalog* /*catalog*/,
-                         GfxTilingPattern* pattern, const double* matrix, int x0, int y0, int x1,
-                         int y1, double xStep, double yStep) override {
+  bool tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* /*catalog*/, GfxTilingPattern* pattern,
+                         const double* matrix, int x0, int y0, int x1, int y1, double xStep,
+                         double yStep) override {
     const double* box = pattern->getBBox();
-    if (xStep != box[2] - box[0] || yStep != box[3] - box[1]) {
+    bool apart = xStep != box[2] - box[0] || yStep != box[3] - box[1];
+    if (!apart) {
+      const double side = TileSide(*state, matrix, box);
+      if (allTilesApart ||
+          !(side <= TileSidesPerPage * std::max(state->getPageWidth(), state->getPageHeight()))) {
+        apart = true;
+        DrawApart(pattern->getPatternRefNum(), box);
+      } else {
+        excess.pictureTileSide = std::max(excess.pictureTileSide, side);
+      }
+    }
+    if (apart) {
       const auto tiles = std::uint64_t(std::max(x1 - x0, 0)) * std::uint64_t(std::max(y1 - y0, 0));
       operators += std::min(tiles, budget.operators) * OperatorsPerForm;
       if (operators > budget.operators && !stopped)
@@ -275,25 +378,65 @@ class CostWalk final : public OutputDev {
   void drawImage(GfxState* /*state*/, Object* ref, Stream* str, int width, int height,
                  GfxImageColorMap* /*colorMap*/, bool /*interpolate*/, const int* /*maskColors*/,
                  bool inlineImg) override {
-    Spend(ref, PixelsOf(width, height, str, inlineImg));
+    if (Spend(ref, PixelsOf(width, height, str, inlineImg))) LookForDamage(ref, str);
   }
   // Masks are streams of their own, never inline.
   void drawMaskedImage(GfxState* /*state*/, Object* ref, Stream* str, int width, int height,
                        GfxImageColorMap* /*colorMap*/, bool /*interpolate*/, Stream* maskStr,
                        int maskWidth, int maskHeight, bool /*maskInvert*/,
                        bool /*maskInterpolate*/) override {
-    Spend(ref,
-          PixelsOf(width, height, str, false) + PixelsOf(maskWidth, maskHeight, maskStr, false));
+    if (Spend(ref, PixelsOf(width, height, str, false) +
+                       PixelsOf(maskWidth, maskHeight, maskStr, false))) {
+      LookForDamage(ref, str);
+      LookForDamage(&str->getDict()->lookupNF("Mask"), maskStr);
+    }
   }
   void drawSoftMaskedImage(GfxState* /*state*/, Object* ref, Stream* str, int width, int height,
                            GfxImageColorMap* /*colorMap*/, bool /*interpolate*/, Stream* maskStr,
                            int maskWidth, int maskHeight, GfxImageColorMap* /*maskColorMap*/,
                            bool /*maskInterpolate*/) override {
-    Spend(ref,
-          PixelsOf(width, height, str, false) + PixelsOf(maskWidth, maskHeight, maskStr, false));
+    if (Spend(ref, PixelsOf(width, height, str, false) +
+                       PixelsOf(maskWidth, maskHeight, maskStr, false))) {
+      LookForDamage(ref, str);
+      LookForDamage(&str->getDict()->lookupNF("SMask"), maskStr);
+    }
   }
 
  private:
+  // The JPEG decoder prints its warnings of damage, and the library gives it no way not to; the
+  // image is drawn from the samples that the decoder makes of it instead. Inline images are not.
+  void LookForDamage(const Object* ref, Stream* str) {
+    if (ref == nullptr || !ref->isRef() || str == nullptr || str->getKind() != strDCT) return;
+    const Ref image = ref->getRef();
+    if (excess.parts.contains(image) || !lookedAt.insert(image).second) return;
+    if (DecodeJpeg(EncodedJpeg(*str, budget.pixels), ColorTransformOf(*str), false).warned) {
+      excess.damagedJpegs.insert(image);
+    }
+  }
+
+  // The longer side of the tile as the device sees it, which the renderer makes its picture of.
+  static double TileSide(const GfxState& state, const double* matrix, const double* box) {
+    const double* device = state.getCTM();
+    const auto side = [&](double x, double y) {
+      const double userX = matrix[0] * x + matrix[2] * y;
+      const double userY = matrix[1] * x + matrix[3] * y;
+      return std::hypot(device[0] * userX + device[2] * userY,
+                        device[1] * userX + device[3] * userY);
+    };
+    return std::max(side(box[2] - box[0], 0), side(0, box[3] - box[1]));
+  }
+
+  void DrawApart(int pattern, const double* box) {
+    const XRefEntry* entry = pattern >= 0 ? xref.getEntry(pattern, false) : nullptr;
+    if (entry == nullptr) {
+      // Patterns are streams, which files always give by reference.
+      if (!stopped) Exceed(forms.empty() ? nullptr : &forms.back());
+      return;
+    }
+    excess.tilesApart.try_emplace({pattern, entry->gen},
+                                  std::array{box[0], box[1], box[2], box[3]});
+  }
+
   static bool ShouldStop(void* data) {
     auto& walk = *static_cast<CostWalk*>(data);
     walk.operators += OperatorsPerCheck;
@@ -303,14 +446,18 @@ class CostWalk final : public OutputDev {
     return walk.stopped;
   }
 
-  void Spend(const Object* ref, std::uint64_t pixels) {
+  // Whether the pixels fit into what is left.
+  bool Spend(const Object* ref, std::uint64_t pixels) {
     if (pixels <= budget.pixels - spentPixels) {
       spentPixels += pixels;
-    } else if (ref != nullptr && ref->isRef()) {
+      return true;
+    }
+    if (ref != nullptr && ref->isRef()) {
       excess.parts.insert(ref->getRef());
     } else {
       Exceed(forms.empty() ? nullptr : &forms.back());  // An inline image lies in the content.
     }
+    return false;
   }
 
   /// Null for the page's content.
@@ -335,9 +482,11 @@ class CostWalk final : public OutputDev {
 
   XRef& xref;
   const PageBudget budget;
+  const bool allTilesApart;
   Excess excess;
   std::vector<Ref> forms;
   std::vector<std::pair<Ref, Object>> silenced;
+  std::set<Ref> lookedAt;
   std::uint64_t spentPixels = 0;
   std::uint64_t operators = 0;
   int nesting = 0;
@@ -394,14 +543,9 @@ std::uint64_t SamplesOf(Dict& dict) {
   return samples;
 }
 
-// A fax decoder keeps two rows of its own width, whatever the image's width is. Files that leave
-// the width of a fax row out get the decoder's default, which may be wider than the image.
 bool FaxRowsWiderThanImage(Stream& stream, Dict& dict) {
-  constexpr int DefaultColumns = 1728;
   if (stream.getKind() != strCCITTFax) return false;
-  const Object width = dict.lookup("Width");
-  const int columns = static_cast<CCITTFaxStream&>(stream).getColumns();
-  return columns > std::max(width.isInt() ? width.getInt() : 0, DefaultColumns);
+  return FaxRowsWiderThan(static_cast<CCITTFaxStream&>(stream).getColumns(), dict.lookup("Width"));
 }
 
 // What a stream costs before, or besides, what it draws, which a device never sees: the whole
@@ -426,9 +570,28 @@ bool CostsMoreThanItDraws(Stream& stream, const PageBudget& budget) {
          (MayHoldFarMore(*readWhole) && LongerThan(*readWhole, budget.pixels));
 }
 
+// The content streams of the document's pages. Each is read ahead when its own page is taken.
+std::set<Ref> PagesContent(PDFDoc& document) {
+  std::set<Ref> contents;
+  Catalog& catalog = *document.getCatalog();
+  for (int index = 1; index <= catalog.getNumPages(); ++index) {
+    const Ref* ref = catalog.getPageRef(index);
+    const Object page = ref != nullptr ? document.getXRef()->fetch(*ref) : Object(objNull);
+    if (!page.isDict()) continue;
+    const Object& content = page.dictLookupNF("Contents");
+    if (content.isRef()) contents.insert(content.getRef());
+    for (int i = 0; content.isArray() && i < content.arrayGetLength(); ++i) {
+      if (content.arrayGetNF(i).isRef()) contents.insert(content.arrayGetNF(i).getRef());
+    }
+  }
+  return contents;
+}
+
 // Each stream of the file is looked at first, and one that would cost more than the whole budget
 // is left out. Streams lie outside of object streams.
-bool LeaveOutCostlyStreams(XRef& xref, const PageBudget& budget) {
+bool LeaveOutCostlyStreams(PDFDoc& document, const PageBudget& budget) {
+  XRef& xref = *document.getXRef();
+  const std::set<Ref> pagesContent = PagesContent(document);
   bool changed = false;
   const auto count = static_cast<int>(
       std::min<std::uint64_t>(std::uint64_t(xref.getNumObjects()), budget.operators));
@@ -440,13 +603,51 @@ bool LeaveOutCostlyStreams(XRef& xref, const PageBudget& budget) {
     Object content = object.copy();
     if (CostsMoreThanItDraws(*object.getStream(), budget) ||
         (IsContent(*object.getStream()->getDict()) &&
-         HoldsCostlyInlineJpeg2000(xref, content, budget))) {
+         !pagesContent.contains({number, entry->gen}) &&
+         HoldsCostlyInlineImage(xref, content, budget))) {
       const Object nothing = EmptyForm(&xref);
       xref.setModifiedObject(&nothing, {number, entry->gen});
       changed = true;
     }
   }
   return changed;
+}
+
+// The same tiles, with the box's left and right edges given the other way round: the renderer
+// then no longer takes the box for one that fills its step, and draws each tile on its own
+// instead of through a picture of one tile.
+void DrawTilesApart(XRef& xref, Ref pattern, const std::array<double, 4>& box) {
+  Object object = xref.fetch(pattern);
+  if (!object.isStream()) return;
+  auto* swapped = new Array(&xref);
+  for (const std::size_t i : {2, 1, 0, 3}) swapped->add(Object(box[i]));
+  object.getStream()->getDict()->set("BBox", Object(swapped));
+  xref.setModifiedObject(&object, pattern);
+}
+
+// The image, with the samples that its JPEG decoder makes as its data, which `kept` holds until
+// the file is saved. An image whose samples are more than `allowance` has left is left out.
+void DrawFromSamples(XRef& xref, Ref image, const PageBudget& budget, std::uint64_t& allowance,
+                     std::vector<std::vector<std::uint8_t>>& kept) {
+  const Object object = xref.fetch(image);
+  if (!object.isStream() || object.getStream()->getKind() != strDCT) return;
+  Stream& decoder = *object.getStream();
+  JpegDecoding decoding =
+      DecodeJpeg(EncodedJpeg(decoder, budget.pixels), ColorTransformOf(decoder), true,
+                 std::size_t(std::min<std::uint64_t>(allowance, SIZE_MAX)));
+  if (decoding.overLimit) {
+    const Object nothing = EmptyForm(&xref);
+    xref.setModifiedObject(&nothing, image);
+    return;
+  }
+  allowance -= decoding.samples.size();
+  kept.push_back(std::move(decoding.samples));
+  const std::vector<std::uint8_t>& samples = kept.back();
+  // A stream made here is saved as it reads, without the filters of the one it replaces.
+  const Object replacement(static_cast<Stream*>(
+      new MemStream(reinterpret_cast<const char*>(samples.data()), 0, Goffset(samples.size()),
+                    Object(decoder.getDict()->copy(&xref)))));
+  xref.setModifiedObject(&replacement, image);
 }
 
 /// An XObject that draws nothing, in place of one that is left out.
@@ -487,10 +688,14 @@ class BytesOutStream final : public OutStream {
 };
 
 /// The file with its changes appended, as a reader of PDF files expects them.
+/// The bytes are not copied: a copy that holds the samples of images may be large.
 Handle<GBytes, g_bytes_unref> Save(PDFDoc& document) {
-  BytesOutStream out;
-  if (document.saveAs(&out, writeForceIncremental) != errNone) return nullptr;
-  return Handle<GBytes, g_bytes_unref>(g_bytes_new(out.bytes.data(), out.bytes.size()));
+  auto out = std::make_unique<BytesOutStream>();
+  if (document.saveAs(out.get(), writeForceIncremental) != errNone) return nullptr;
+  const std::string& bytes = out->bytes;
+  return Handle<GBytes, g_bytes_unref>(g_bytes_new_with_free_func(
+      bytes.data(), bytes.size(), [](gpointer held) { delete static_cast<BytesOutStream*>(held); },
+      out.release()));
 }
 
 }  // namespace
@@ -500,11 +705,16 @@ PageBudget PageBudget::ForFile(std::uint64_t bytes) {
   // files' sizes. Beyond it, none of the filters that real files use expands a byte into more
   // than about a thousand, and content does not compress to 16 operators a byte. Pages nest a few
   // dozen saved states at most.
-  return {
-      .pixels = 40'000'000 + 1024 * bytes, .operators = 1'000'000 + 16 * bytes, .nesting = 1000};
+  // The copy of a page that holds samples in place of JPEG data is held, saved and read again at
+  // once, several times their size; the allowance for them covers a damaged photo of 10
+  // megapixels, or more when the file's own bytes could hold it.
+  return {.pixels = 40'000'000 + 1024 * bytes,
+          .operators = 1'000'000 + 16 * bytes,
+          .nesting = 1000,
+          .samples = (32 << 20) + 16 * bytes};
 }
 
-BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget) {
+BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget, bool allTilesApart) {
   if (!globalParams) globalParams = std::make_unique<GlobalParams>();
   gsize size = 0;
   const auto* data = static_cast<const char*>(g_bytes_get_data(file, &size));
@@ -512,19 +722,30 @@ BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget) {
   Page* page = document.isOk() ? document.getPage(index + 1) : nullptr;
   if (page == nullptr) return {.contentLeftOut = true};
 
-  bool changed = LeaveOutCostlyStreams(*document.getXRef(), budget);
+  bool changed = LeaveOutCostlyStreams(document, budget);
+  std::vector<std::vector<std::uint8_t>> samples;
+  std::uint64_t sampleAllowance = budget.samples;
   if (Object content = page->getContents();
-      HoldsCostlyInlineJpeg2000(*document.getXRef(), content, budget)) {
+      HoldsCostlyInlineImage(*document.getXRef(), content, budget)) {
     return {.contentLeftOut = true};
   }
+  double pictureTileSide = 0;
   for (int round = 0; round < Rounds; ++round) {
-    const Excess excess = CostWalk(*document.getXRef(), budget).Walk(*page);
+    const Excess excess = CostWalk(*document.getXRef(), budget, allTilesApart).Walk(*page);
     if (excess.pageContent) break;
+    pictureTileSide = excess.pictureTileSide;
+    for (const auto& [pattern, box] : excess.tilesApart) {
+      DrawTilesApart(*document.getXRef(), pattern, box);
+    }
+    for (const Ref image : excess.damagedJpegs) {
+      DrawFromSamples(*document.getXRef(), image, budget, sampleAllowance, samples);
+    }
+    changed = changed || !excess.tilesApart.empty() || !excess.damagedJpegs.empty();
     if (excess.parts.empty()) {
-      if (!changed) return {};
+      if (!changed) return {.pictureTileSide = pictureTileSide};
       Handle<GBytes, g_bytes_unref> copy = Save(document);
       if (!copy) break;
-      return {.file = std::move(copy)};
+      return {.file = std::move(copy), .pictureTileSide = pictureTileSide};
     }
     for (const Ref part : excess.parts) {
       const Object nothing = EmptyForm(document.getXRef());

@@ -58,9 +58,7 @@ std::shared_ptr<PdfDocument> Load(IRandomAccessStream& stream) {
 
 // Looked into once, when the page is taken: each drawing of it then costs no more than its file can
 // hold, whatever the view.
-void Bound(detail::NativePdfPage& page, const detail::NativePdfDocument& document, int index) {
-  const auto budget = detail::PageBudget::ForFile(g_bytes_get_size(document.bytes.get()));
-  detail::BoundedPage bounded = detail::BoundPage(document.bytes.get(), index, budget);
+void Take(detail::PdfPageDrawing& page, const detail::BoundedPage& bounded, int index) {
   page.contentLeftOut = bounded.contentLeftOut;
   if (!bounded.file) return;
   page.boundedCopy.reset(poppler_document_new_from_bytes(bounded.file.get(), nullptr, nullptr));
@@ -71,6 +69,16 @@ void Bound(detail::NativePdfPage& page, const detail::NativePdfDocument& documen
   } else {
     page.handle.reset(copy);
   }
+}
+
+void Bound(detail::NativePdfPage& page, const detail::NativePdfDocument& document, int index) {
+  const auto budget = detail::PageBudget::ForFile(g_bytes_get_size(document.bytes.get()));
+  const detail::BoundedPage bounded = detail::BoundPage(document.bytes.get(), index, budget, false);
+  Take(page, bounded, index);
+  page.pictureTileSide = bounded.contentLeftOut ? 0 : bounded.pictureTileSide;
+  if (page.pictureTileSide == 0) return;
+  page.tilesApart.handle.reset(poppler_document_get_page(document.handle.get(), index));
+  Take(page.tilesApart, detail::BoundPage(document.bytes.get(), index, budget, true), index);
 }
 
 }  // namespace

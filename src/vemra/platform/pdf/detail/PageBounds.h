@@ -20,6 +20,8 @@ struct PageBudget {
   std::uint64_t operators = 0;
   /// Saved graphics states in force at once, over all forms.
   int nesting = 0;
+  /// Bytes of decoded samples that the copy of a page may hold in place of JPEG data.
+  std::uint64_t samples = 0;
 
   static PageBudget ForFile(std::uint64_t bytes);
 };
@@ -31,10 +33,15 @@ struct BoundedPage {
   Handle<GBytes, g_bytes_unref> file;
   /// Only the paper is drawn.
   bool contentLeftOut = false;
+  /// The longest side, in points, of a tiling pattern's tile that the renderer draws through a
+  /// picture of the tile at the drawing's scale; 0 for none. Drawn far enough into the page, that
+  /// picture costs more than the drawing, and a copy with every tile drawn on its own is cheaper.
+  double pictureTileSide = 0;
 };
 
 /// Walks page `index` of `file` as drawing it would, without drawing, and finds what exceeds
-/// `budget`. Call under the Poppler lock, after a document has been opened.
-BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget);
+/// `budget`. With `allTilesApart`, the copy draws every tile of a tiling pattern on its own. Call
+/// under the Poppler lock, after a document has been opened.
+BoundedPage BoundPage(GBytes* file, int index, const PageBudget& budget, bool allTilesApart);
 
 }  // namespace VemraDX::platform::detail

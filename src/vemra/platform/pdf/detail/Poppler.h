@@ -28,12 +28,21 @@ struct NativePdfDocument {
   Handle<PopplerDocument, ReleasePopplerObject> handle;
 };
 
-struct NativePdfPage {
-  /// The copy of the document that the page was taken from when parts of it are left out.
+/// A page as it is drawn.
+struct PdfPageDrawing {
+  /// The copy of the document that the page was taken from when parts of it are rewritten.
   Handle<PopplerDocument, ReleasePopplerObject> boundedCopy;
   Handle<PopplerPage, ReleasePopplerObject> handle;
   /// Only the paper is drawn: the content would cost more than the file can hold.
   bool contentLeftOut = false;
+};
+
+struct NativePdfPage : PdfPageDrawing {
+  /// The longest side in points of a tile that the renderer draws through a picture of it.
+  double pictureTileSide = 0;
+  /// The page with each tile drawn on its own, for scales at which a picture of a tile would
+  /// cost more than drawing the tiles; only when `pictureTileSide` is not 0.
+  PdfPageDrawing tilesApart;
 };
 
 }  // namespace VemraDX::platform::detail
