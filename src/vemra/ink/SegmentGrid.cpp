@@ -187,8 +187,9 @@ void SegmentGrid::Note(Cell& cell, std::int64_t x, std::int64_t y, std::uint32_t
     }
   }
   for (const auto& [sample, nearestSegment] : deep) {
+    const D2D_POINT_2F at = sample;
     const bool held = std::ranges::any_of(
-        kept, [&](std::uint32_t other) { return DistanceTo(other, sample) <= deepWithin; });
+        kept, [&](std::uint32_t other) { return DistanceTo(other, at) <= deepWithin; });
     if (!held) kept.push_back(nearestSegment);
   }
   if (covered) {
