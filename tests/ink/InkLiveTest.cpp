@@ -339,6 +339,45 @@ TEST(LiveInkShading, ALongStrokeOverOneSpotShowsWhatOnePieceShows) {
   }
 }
 
+/// A thin line flicked through one spot in long straight strokes, turning a little each time, until
+/// the spot is solid ink and its rim is made of many ends.
+Path FlickingPath(int count) {
+  Path path;
+  for (int i = 0; i < count; ++i) {
+    const float turn = static_cast<float>(i / 4) * 0.7F;
+    const float along = std::array{1.0F, 0.0F, -1.0F, 0.0F}[i % 4] * 45;
+    path.push_back({100 + along * std::cos(turn), 50 + along * std::sin(turn)});
+  }
+  return path;
+}
+
+/// Where so many thin segments cross that no one of them covers a pixel, what the live layer fills
+/// as wholly ink must be so in one drawing of the whole stroke too.
+TEST(LiveInkShading, AThinLineOverOneSpotShowsWhatOnePieceShows) {
+  const Path path = FlickingPath(1200);
+  for (const float width : {2.0F, 2.5F, 4.0F}) {
+    SCOPED_TRACE(::testing::Message() << "width " << width);
+    Offscreen holder;
+    TestInk live(holder.Transit());
+    holder.Add(live.ink);
+    live.ink->BeginLineStroke({255, 200, 30, 60}, width);
+    for (const D2D_POINT_2F& point : path) {
+      live.Move({point});
+      holder.Render();
+    }
+    const Picture inProgress = holder.Render();
+
+    Offscreen other;
+    TestInk onePiece(other.Transit());
+    other.Add(onePiece.ink);
+    onePiece.ink->BeginLineStroke({255, 200, 30, 60}, width);
+    onePiece.Move(path);
+    const Picture expected = other.Render();
+    EXPECT_TRUE(LooksLike(inProgress, expected, 17));
+    EXPECT_TRUE(LooksLike(inProgress, expected, 1, 120));
+  }
+}
+
 /// A line without width shows nothing, however long it goes over the same spot.
 TEST(LiveInkShading, ALineWithoutWidthShowsNothing) {
   Offscreen holder;

@@ -1,6 +1,8 @@
 #include "vemra/ink/DXConstantWidthStroke.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <optional>
 
 #include "vemra/platform/base/Lifetime.h"
@@ -9,6 +11,10 @@ namespace VemraDX {
 namespace {
 
 constexpr float MarkerAlpha = 0.5F;
+// A new piece is renewed in boxes about this many pixels long, or as long as the ink is wide, and
+// in one box when it would take more than so many.
+constexpr float BoxSpan = 16;
+constexpr float MaxBoxes = 4096;
 
 D2D1_COLOR_F StrokeDrawColor(const IConstantWidthStroke& stroke) {
   if (stroke.StrokeType() == ConstantWidthStrokeType::Eraser) return {};
@@ -40,6 +46,74 @@ D2D_RECT_F BoundsOf(std::span<const D2D_POINT_2F> points) {
            std::max(box.bottom, y)};
   }
   return box;
+}
+
+struct Part {
+  D2D_POINT_2F from, to;
+};
+
+/// The part of the segment from `a` to `b` that lies within `box`, with the ends that lie within it
+/// as they are; nothing when the segment misses the box.
+std::optional<Part> PartWithin(D2D_POINT_2F a, D2D_POINT_2F b, const D2D_RECT_F& box) {
+  const float dx = b.x - a.x;
+  const float dy = b.y - a.y;
+  float first = 0;
+  float second = 1;
+  // Keeps the fractions t along the segment for which step * t <= room.
+  const auto keep = [&](float step, float room) {
+    if (step == 0) return room >= 0;
+    const float t = room / step;
+    if (step < 0) {
+      first = std::max(first, t);
+    } else {
+      second = std::min(second, t);
+    }
+    return first <= second;
+  };
+  if (!keep(-dx, a.x - box.left) || !keep(dx, box.right - a.x) || !keep(-dy, a.y - box.top) ||
+      !keep(dy, box.bottom - a.y)) {
+    return std::nullopt;
+  }
+  const auto at = [&](float t) { return D2D_POINT_2F{a.x + t * dx, a.y + t * dy}; };
+  return Part{first > 0 ? at(first) : a, second < 1 ? at(second) : b};
+}
+
+/// Boxes that together hold every point within `reach` of the polyline, each made of a run of it no
+/// longer than `span` either way. A segment longer than that is cut into even lengths. One box for
+/// the whole when that would take too many.
+std::vector<D2D_RECT_F> BoxesAlong(std::span<const D2D_POINT_2F> points, float span, float reach) {
+  float length = 0;
+  for (std::size_t i = 1; i < points.size(); ++i) length += Distance(points[i - 1], points[i]);
+  std::vector<D2D_RECT_F> boxes;
+  if (!(length / span < MaxBoxes)) {
+    boxes.push_back(Inflated(BoundsOf(points), reach));
+    return boxes;
+  }
+  D2D_RECT_F box = BoundsOf(points.first(1));
+  D2D_POINT_2F last = points[0];
+  const auto add = [&](D2D_POINT_2F at) {
+    const D2D_RECT_F grown{std::min(box.left, at.x), std::min(box.top, at.y),
+                           std::max(box.right, at.x), std::max(box.bottom, at.y)};
+    if (grown.right - grown.left <= span && grown.bottom - grown.top <= span) {
+      box = grown;
+    } else {
+      boxes.push_back(Inflated(box, reach));
+      box = BoundsOf(std::array{last, at});
+    }
+    last = at;
+  };
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const D2D_POINT_2F a = points[i - 1];
+    const D2D_POINT_2F b = points[i];
+    const int steps = static_cast<int>(std::ceil(Distance(a, b) / span));
+    for (int step = 1; step < steps; ++step) {
+      const float t = static_cast<float>(step) / static_cast<float>(steps);
+      add({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)});
+    }
+    add(b);
+  }
+  boxes.push_back(Inflated(box, reach));
+  return boxes;
 }
 
 /// Canvas units to a pixel of the target, or nothing when its transform turns or is singular. A
@@ -105,6 +179,10 @@ DXInkObject::MaskResult DXConstantWidthStroke::DrawMask(ID2D1RenderTarget& targe
 // that reaches into it is stroked again, as one shape: within it the mask is then what one drawing
 // of the whole polyline gives, but for the rasteriser's rounding, and outside it nothing changes.
 // The grid finds those segments, and leaves out the ones that change no pixel there.
+//
+// The neighbourhood is a run of small boxes along the piece, each renewed by itself: a long
+// slanting piece would otherwise renew the square it spans, and with it all the earlier segments
+// that cross that square without coming near the piece.
 DXInkObject::MaskResult DXConstantWidthStroke::ContinueMask(ID2D1RenderTarget& target,
                                                             std::uint32_t fromPoint) {
   const auto pixel = PixelSize(target);
@@ -121,38 +199,50 @@ DXInkObject::MaskResult DXConstantWidthStroke::ContinueMask(ID2D1RenderTarget& t
   const std::span<const D2D_POINT_2F> points = maskGrid->Points();
   const auto count = static_cast<std::uint32_t>(points.size());
   if (count <= fromPoint) return {fromPoint, color};
-  const D2D_RECT_F renewed = Inflated(BoundsOf(points.subspan(fromPoint - 1)), reach);
+  const std::span<const D2D_POINT_2F> piece = points.subspan(fromPoint - 1);
+  const D2D_RECT_F renewed = Inflated(BoundsOf(piece), reach);
   if (!std::isfinite(renewed.left + renewed.right) ||
       !std::isfinite(renewed.top + renewed.bottom)) {
     return DrawFrom(target, fromPoint, MaskColor);
   }
 
-  Renew(target, *PrepareBrush(target, MaskColor), renewed, *pixel);
+  const auto brush = PrepareBrush(target, MaskColor);
+  for (const D2D_RECT_F& box : BoxesAlong(piece, std::max(BoxSpan * *pixel, 2 * reach), reach)) {
+    Renew(target, *brush, box, *pixel);
+  }
   return {count, color, renewed};
 }
 
 void DXConstantWidthStroke::Renew(ID2D1RenderTarget& target, const ID2D1SolidColorBrush& brush,
                                   const D2D_RECT_F& box, float pixel) {
   const std::span<const D2D_POINT_2F> points = maskGrid->Points();
-  // Also the segments whose pixels reach into a pixel beyond the box, as the clip is rounded.
+  // Also the segments whose pixels reach into a pixel beyond the box, as the clip is rounded. Of
+  // each, only the part that comes that near is stroked: the ink of the rest, its caps included,
+  // stays outside.
   const D2D_RECT_F touched = Inflated(box, stroke->Width() * 0.5F + 3 * pixel);
-  auto [redrawn, covered] = maskGrid->Near(Inflated(box, pixel));
-  std::erase_if(redrawn, [&](std::uint32_t segment) {
-    return !Overlap(BoundsOf(points.subspan(segment, 2)), touched);
-  });
+  const auto [redrawn, covered] = maskGrid->Near(Inflated(box, pixel));
   const auto path = resources->GetD2DFactory().CreatePathGeometry();
   const auto sink = path->Open();
   sink->SetSegmentFlags(D2D1_PATH_SEGMENT_FORCE_ROUND_LINE_JOIN);
   sink->SetFillMode(D2D1_FILL_MODE_ALTERNATE);
   // Segments that follow each other make one figure, so that they join as the whole stroke does.
-  for (std::size_t i = 0; i < redrawn.size(); ++i) {
-    sink->BeginFigure(points[redrawn[i]]);
-    sink->AddLine(points[redrawn[i] + 1]);
-    for (; i + 1 < redrawn.size() && redrawn[i + 1] == redrawn[i] + 1; ++i) {
-      sink->AddLine(points[redrawn[i + 1] + 1]);
+  bool open = false;
+  std::uint32_t last = 0;
+  for (const std::uint32_t segment : redrawn) {
+    const auto part = PartWithin(points[segment], points[segment + 1], touched);
+    if (!part) continue;
+    const bool follows = open && last + 1 == segment && part->from == points[segment];
+    if (!follows) {
+      if (open) sink->EndFigure(D2D1_FIGURE_END_OPEN);
+      sink->BeginFigure(part->from);
     }
-    sink->EndFigure(D2D1_FIGURE_END_OPEN);
+    sink->AddLine(part->to);
+    // A segment cut short ends its figure, as the next one does not begin where it ends.
+    open = part->to == points[segment + 1];
+    if (!open) sink->EndFigure(D2D1_FIGURE_END_OPEN);
+    last = segment;
   }
+  if (open) sink->EndFigure(D2D1_FIGURE_END_OPEN);
   sink->Close();
 
   target.PushAxisAlignedClip(box);

@@ -19,12 +19,21 @@ constexpr float ArcTolerance = 0.25F;
 // from, and those nearest to each of a square of points over it.
 constexpr std::size_t MaxPerCell = 8;
 constexpr std::size_t Latest = 1;
+constexpr std::size_t PruneAfter = 4;
 // The points lie at most this many pixels apart, so that what a left-out segment may have added is
 // no wider; a cell of a wide line needs more of them.
 constexpr float SampleSpacing = 2.0F;
 constexpr int MinSamples = 4;
 constexpr int MaxSamples = 12;
 constexpr float HalfDiagonal = 0.7072F;
+// A line up to this many pixels wide keeps a lattice of inked points this many pixels apart. Within
+// a segment's straight edges its ink is exact but for the rounding of the points to fixed point.
+constexpr float MaxLatticeWidth = 6;
+constexpr float LatticeStep = 0.25F;
+constexpr float EdgeTolerance = 0.02F;
+constexpr std::int64_t TileSide = 64;
+// A segment longer than this many lattice points is left out of it.
+constexpr float MaxLatticeLength = 1 << 16;
 
 float DistanceToSegment(D2D_POINT_2F p, D2D_POINT_2F a, D2D_POINT_2F b) {
   const float dx = b.x - a.x;
@@ -37,6 +46,25 @@ float DistanceToSegment(D2D_POINT_2F p, D2D_POINT_2F a, D2D_POINT_2F b) {
   return std::sqrt(x * x + y * y);
 }
 
+/// Of the points at height `y`, those that may lie within `within` of the segment from `a` to `b`
+/// lie within this span of x; it is empty when its first end lies beyond its second.
+std::pair<float, float> RowSpan(D2D_POINT_2F a, D2D_POINT_2F b, float y, float within) {
+  float from = std::min(a.x, b.x) - within;
+  float to = std::max(a.x, b.x) + within;
+  const float dx = b.x - a.x;
+  const float dy = b.y - a.y;
+  if (dy == 0) return std::abs(y - a.y) <= within ? std::pair{from, to} : std::pair{1.0F, 0.0F};
+  // Within that of the axis through the segment, which is linear in x.
+  const float length = std::sqrt(dx * dx + dy * dy);
+  const float shift = (y - a.y) * dx / dy;
+  const float half = within * length / std::abs(dy);
+  return {std::max(from, a.x + shift - half), std::min(to, a.x + shift + half)};
+}
+
+std::int64_t TileOf(std::int64_t at) {
+  return at >= 0 ? at / TileSide : -((-at - 1) / TileSide) - 1;
+}
+
 std::uint64_t Key(std::int64_t x, std::int64_t y) {
   return (static_cast<std::uint64_t>(x) << 32) ^ static_cast<std::uint32_t>(y);
 }
@@ -47,7 +75,8 @@ SegmentGrid::SegmentGrid(float width, float pixel)
     : width(width),
       pixel(pixel),
       reach(std::abs(width) / 2 + 2 * pixel),
-      side(std::max(std::abs(width) / 2, pixel)) {}
+      side(std::max(std::abs(width) / 2, pixel)),
+      latticeStep(std::abs(width) <= MaxLatticeWidth * pixel ? LatticeStep * pixel : 0) {}
 
 SegmentGrid::CellRange SegmentGrid::CellsOf(const D2D_RECT_F& box) const {
   const auto cell = [this](float at) {
@@ -68,21 +97,36 @@ void SegmentGrid::Extend(std::span<const D2D_POINT_2F> more) {
 }
 
 void SegmentGrid::Add(std::uint32_t segment) {
+  MarkInked(segment);
   const D2D_POINT_2F from = points[segment];
   const D2D_POINT_2F to = points[segment + 1];
   const D2D_RECT_F box{std::min(from.x, to.x) - reach, std::min(from.y, to.y) - reach,
                        std::max(from.x, to.x) + reach, std::max(from.y, to.y) + reach};
   const CellRange range = CellsOf(box);
-  if (range.Count() > MaxCellsPerSegment) {
+  // The box of a slanting segment holds cells that its ink does not reach: row by row, only those
+  // about its axis are looked at.
+  const float within = reach + side * HalfDiagonal;
+  const auto columns = [&](std::int64_t y) {
+    const auto [left, right] =
+        RowSpan(from, to, (static_cast<float>(y) + 0.5F) * side, within + side);
+    return std::pair{std::max(range.left, static_cast<std::int64_t>(std::floor(left / side))),
+                     std::min(range.right, static_cast<std::int64_t>(std::floor(right / side)))};
+  };
+  std::int64_t count = 0;
+  for (std::int64_t y = range.top; y <= range.bottom && count <= MaxCellsPerSegment; ++y) {
+    const auto [left, right] = columns(y);
+    count += std::max<std::int64_t>(right - left + 1, 0);
+  }
+  if (count > MaxCellsPerSegment) {
     wide.push_back({segment, box});
     return;
   }
   for (std::int64_t y = range.top; y <= range.bottom; ++y) {
-    for (std::int64_t x = range.left; x <= range.right; ++x) {
+    const auto [left, right] = columns(y);
+    for (std::int64_t x = left; x <= right; ++x) {
       const D2D_POINT_2F centre{(static_cast<float>(x) + 0.5F) * side,
                                 (static_cast<float>(y) + 0.5F) * side};
-      // The box of a slanting segment holds cells that its ink does not reach.
-      if (DistanceTo(segment, centre) > reach + side * HalfDiagonal) continue;
+      if (DistanceTo(segment, centre) > within) continue;
       Note(cells[Key(x, y)], x, y, segment);
     }
   }
@@ -104,7 +148,12 @@ void SegmentGrid::Note(Cell& cell, std::int64_t x, std::int64_t y, std::uint32_t
     return;
   }
   cell.segments.push_back(segment);
-  if (cell.segments.size() < MaxPerCell) return;
+  // Pruned again only after a few more, which spreads its cost.
+  if (cell.segments.size() < std::max(MaxPerCell, cell.kept + PruneAfter)) return;
+  if (IsInked(left, top, extent)) {
+    cell = {true, {}};
+    return;
+  }
 
   // Any point lies within this of a sample, which tells how near the nearest segment is to it.
   const int samples = std::clamp(static_cast<int>(std::ceil(extent / (SampleSpacing * pixel))),
@@ -112,6 +161,10 @@ void SegmentGrid::Note(Cell& cell, std::int64_t x, std::int64_t y, std::uint32_t
   const float step = extent / static_cast<float>(samples);
   const float slack = step * HalfDiagonal;
   std::vector<std::uint32_t> kept(cell.segments.end() - Latest, cell.segments.end());
+  // A point deep in the ink needs only some kept segment to hold it; a point at the rim needs its
+  // nearest, which shapes the rim there.
+  std::vector<std::pair<D2D_POINT_2F, std::uint32_t>> deep;
+  const float deepWithin = inside - slack;
   bool covered = true;
   for (int i = 0; i < samples; ++i) {
     for (int j = 0; j < samples; ++j) {
@@ -125,9 +178,19 @@ void SegmentGrid::Note(Cell& cell, std::int64_t x, std::int64_t y, std::uint32_t
           nearestSegment = other;
         }
       }
-      covered = covered && nearest <= inside - slack;
-      if (nearest <= reach + slack) kept.push_back(nearestSegment);
+      if (nearest <= deepWithin - step / 2) {
+        deep.emplace_back(sample, nearestSegment);
+      } else {
+        covered = false;
+        if (nearest <= reach + slack) kept.push_back(nearestSegment);
+      }
     }
+  }
+  for (const auto& [sample, nearestSegment] : deep) {
+    const D2D_POINT_2F at = sample;
+    const bool held = std::ranges::any_of(
+        kept, [&](std::uint32_t other) { return DistanceTo(other, at) <= deepWithin; });
+    if (!held) kept.push_back(nearestSegment);
   }
   if (covered) {
     cell = {true, {}};
@@ -136,6 +199,79 @@ void SegmentGrid::Note(Cell& cell, std::int64_t x, std::int64_t y, std::uint32_t
   std::ranges::sort(kept);
   kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
   cell.segments = std::move(kept);
+  cell.kept = static_cast<std::uint8_t>(cell.segments.size());
+}
+
+void SegmentGrid::MarkInked(std::uint32_t segment) {
+  if (latticeStep == 0) return;
+  const D2D_POINT_2F a = points[segment];
+  const D2D_POINT_2F b = points[segment + 1];
+  const float length = Length(b.x - a.x, b.y - a.y);
+  if (!(length / latticeStep < MaxLatticeLength) || !IsUsablePosition(a.x, a.y) ||
+      !IsUsablePosition(b.x, b.y)) {
+    return;
+  }
+  // Everything within this of a noted point is ink: along the straight edges, and about the ends,
+  // where caps and joins are polygons a little inside their arcs.
+  const float slack = latticeStep * HalfDiagonal;
+  const float alongEdges = std::abs(width) / 2 - EdgeTolerance * pixel - slack;
+  const float aboutEnds = std::abs(width) / 2 - ArcTolerance * pixel - slack;
+  if (!(alongEdges > 0)) return;
+  const float ux = length > 0 ? (b.x - a.x) / length : 1;
+  const float uy = length > 0 ? (b.y - a.y) / length : 0;
+  const auto lattice = [this](float at) {
+    return static_cast<std::int64_t>(std::floor(at / latticeStep));
+  };
+  for (std::int64_t y = lattice(std::min(a.y, b.y) - alongEdges);
+       y <= lattice(std::max(a.y, b.y) + alongEdges) + 1; ++y) {
+    const float py = static_cast<float>(y) * latticeStep;
+    const auto [from, to] = RowSpan(a, b, py, alongEdges);
+    for (std::int64_t x = lattice(from); x <= lattice(to) + 1; ++x) {
+      const D2D_POINT_2F p{static_cast<float>(x) * latticeStep, py};
+      const float along = (p.x - a.x) * ux + (p.y - a.y) * uy;
+      const bool nearEnd = along < slack || along > length - slack;
+      if (DistanceToSegment(p, a, b) <= (nearEnd ? aboutEnds : alongEdges)) MarkInked(x, y);
+    }
+  }
+}
+
+void SegmentGrid::MarkInked(std::int64_t x, std::int64_t y) {
+  const std::int64_t tileX = TileOf(x);
+  const std::int64_t tileY = TileOf(y);
+  inked[Key(tileX, tileY)].set(
+      static_cast<std::size_t>((y - tileY * TileSide) * TileSide + (x - tileX * TileSide)));
+}
+
+bool SegmentGrid::IsInked(float left, float top, float extent) const {
+  if (latticeStep == 0) return false;
+  // Each point vouches for the square of one step about it.
+  const auto first = [this](float at) {
+    return static_cast<std::int64_t>(std::floor(at / latticeStep + 0.5F));
+  };
+  const auto last = [this](float at) {
+    return static_cast<std::int64_t>(std::ceil(at / latticeStep - 0.5F));
+  };
+  const std::int64_t x0 = first(left);
+  const std::int64_t x1 = last(left + extent);
+  const std::int64_t y0 = first(top);
+  const std::int64_t y1 = last(top + extent);
+  // Tile by tile, as the square spans few of them.
+  for (std::int64_t tileY = TileOf(y0); tileY <= TileOf(y1); ++tileY) {
+    for (std::int64_t tileX = TileOf(x0); tileX <= TileOf(x1); ++tileX) {
+      const auto tile = inked.find(Key(tileX, tileY));
+      if (tile == inked.end()) return false;
+      const std::int64_t top = std::max(y0, tileY * TileSide) - tileY * TileSide;
+      const std::int64_t bottom = std::min(y1, tileY * TileSide + TileSide - 1) - tileY * TileSide;
+      const std::int64_t left = std::max(x0, tileX * TileSide) - tileX * TileSide;
+      const std::int64_t right = std::min(x1, tileX * TileSide + TileSide - 1) - tileX * TileSide;
+      for (std::int64_t y = top; y <= bottom; ++y) {
+        for (std::int64_t x = left; x <= right; ++x) {
+          if (!tile->second.test(static_cast<std::size_t>(y * TileSide + x))) return false;
+        }
+      }
+    }
+  }
+  return true;
 }
 
 SegmentGrid::Found SegmentGrid::Near(const D2D_RECT_F& box) const {

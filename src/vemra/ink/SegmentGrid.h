@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <span>
 #include <unordered_map>
@@ -20,6 +21,11 @@ namespace VemraDX {
 /// nearest to each of a few points spread over the cell, about two pixels apart at most: their
 /// ink shapes the rim there. The others can only have added slivers narrower than the points'
 /// spacing, which a stroke rarely leaves to one segment alone.
+///
+/// A thin line never covers a cell alone. For one, the grid also notes a fine lattice of points
+/// that lie well inside the ink of some segment, whether or not that segment is kept; once every
+/// point about a cell is one of them, every pixel touching the cell is wholly ink, as ink is only
+/// ever added.
 ///
 /// Units are those of the points. It has no lock.
 class SegmentGrid {
@@ -51,6 +57,8 @@ class SegmentGrid {
   struct Cell {
     bool covered = false;
     std::vector<std::uint32_t> segments;  ///< Ascending.
+    /// How many were kept when it was last pruned.
+    std::uint8_t kept = 0;
   };
   struct CellRange {
     std::int64_t left, top, right, bottom;
@@ -66,6 +74,14 @@ class SegmentGrid {
   /// Notes that `segment` reaches into the cell.
   void Note(Cell& cell, std::int64_t x, std::int64_t y, std::uint32_t segment) const;
   float DistanceTo(std::uint32_t segment, D2D_POINT_2F point) const;
+  /// Notes the lattice points that lie well inside the ink of `segment`.
+  void MarkInked(std::uint32_t segment);
+  void MarkInked(std::int64_t x, std::int64_t y);
+  /// Whether every lattice point about the square is noted.
+  bool IsInked(float left, float top, float extent) const;
+
+  /// 64 x 64 lattice points.
+  using Tile = std::bitset<4096>;
 
   const float width;
   const float pixel;
@@ -75,6 +91,9 @@ class SegmentGrid {
   std::vector<D2D_POINT_2F> points;
   std::unordered_map<std::uint64_t, Cell> cells;
   std::vector<WideSegment> wide;
+  /// The spacing of the lattice, or 0 for a line wide enough to go without one.
+  const float latticeStep;
+  std::unordered_map<std::uint64_t, Tile> inked;
 };
 
 }  // namespace VemraDX
