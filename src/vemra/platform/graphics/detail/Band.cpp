@@ -1,9 +1,13 @@
 #include "vemra/platform/graphics/detail/Band.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace VemraDX::platform::detail {
 namespace {
@@ -109,26 +113,281 @@ void Draw(cairo_t* cairo, const Command&, const Painter& painter) {
   cairo_restore(cairo);
 }
 
+// Cairo keeps a path that has only horizontal and vertical lines as boxes, which it rasterises
+// otherwise than a polygon; and it drops a line that does not move. Offsets below this cannot
+// tell such a path apart once Cairo has rounded it to its fixed point.
+constexpr double SurelyApart = 1.0 / 32;
+
+struct Point {
+  double x = 0;
+  double y = 0;
+};
+
+Point ToDevice(const cairo_matrix_t& m, D2D_POINT_2F point) {
+  return {m.xx * point.x + m.xy * point.y + m.x0, m.yx * point.x + m.yy * point.y + m.y0};
+}
+
+bool IsSlanted(Point from, Point to) {
+  return std::abs(to.x - from.x) >= SurelyApart && std::abs(to.y - from.y) >= SurelyApart;
+}
+
+struct Extent {
+  double left = std::numeric_limits<double>::infinity();
+  double top = std::numeric_limits<double>::infinity();
+  double right = -std::numeric_limits<double>::infinity();
+  double bottom = -std::numeric_limits<double>::infinity();
+
+  void Add(Point point) {
+    left = std::min(left, point.x);
+    top = std::min(top, point.y);
+    right = std::max(right, point.x);
+    bottom = std::max(bottom, point.y);
+  }
+};
+
+// The corners of a polygon of straight lines that Cairo surely fills as a polygon, or nothing.
+// Its first step must start a figure, or it would go on from the shape before it.
+std::optional<Extent> PolygonExtent(const Path& path, const cairo_matrix_t& matrix) {
+  if (path.parts || path.steps.empty() || path.steps.front().verb != Path::Verb::Move) return {};
+  Extent extent;
+  bool slanted = false;
+  Point start;
+  Point at;
+  for (const auto& [verb, to] : path.steps) {
+    const Point end = ToDevice(matrix, to[2]);
+    switch (verb) {
+      case Path::Verb::Move: start = end; break;
+      case Path::Verb::Line: slanted = slanted || IsSlanted(at, end); break;
+      // Where Cairo's flattened curve reaches is not known here.
+      case Path::Verb::Curve: return {};
+      case Path::Verb::Close: slanted = slanted || IsSlanted(at, start); break;
+    }
+    at = verb == Path::Verb::Close ? start : end;
+    extent.Add(at);
+  }
+  if (!slanted && !IsSlanted(at, start)) return {};
+  return extent;
+}
+
+bool IsInvertible(const cairo_matrix_t& m) {
+  const double determinant = m.xx * m.yy - m.yx * m.xy;
+  return std::isfinite(determinant) && determinant != 0;
+}
+
+// The polygon of an ellipse that is not turned reaches as far as the ellipse.
+std::optional<Extent> EllipseExtent(const D2D1_ELLIPSE& e, const cairo_matrix_t& matrix) {
+  if (matrix.xy != 0 || matrix.yx != 0) return {};
+  Extent extent;
+  extent.Add(ToDevice(matrix, {e.point.x - e.radiusX, e.point.y - e.radiusY}));
+  extent.Add(ToDevice(matrix, {e.point.x + e.radiusX, e.point.y + e.radiusY}));
+  if (extent.right - extent.left < SurelyApart || extent.bottom - extent.top < SurelyApart)
+    return {};
+  return extent;
+}
+
+// Cairo's scan converter may reach a little past a polygon's extent, into the next column, and
+// only the range of columns of the fill cuts that off. So a shape may share a fill only when its
+// sides keep clear of the edges of the columns, and it lies wholly within `within`, where Cairo
+// clips nothing of it.
+bool IsSharable(const Command& command, const PixelBox& within) {
+  if (command.blend == D2D1_PRIMITIVE_BLEND_MAX || command.antialias != CAIRO_ANTIALIAS_DEFAULT ||
+      !IsInvertible(command.matrix)) {
+    return false;
+  }
+  std::optional<Extent> extent;
+  if (const auto* shape = std::get_if<EllipseShape>(&command.shape)) {
+    extent = EllipseExtent(shape->ellipse, command.matrix);
+  } else if (const auto* filled = std::get_if<FilledShape>(&command.shape)) {
+    extent = PolygonExtent(*filled->path, command.matrix);
+  }
+  constexpr double Clearance = 1.0 / 32;
+  return extent && extent->left - std::floor(extent->left) >= Clearance &&
+         std::ceil(extent->right) - extent->right >= Clearance && extent->left >= within.left + 1 &&
+         extent->right <= within.right - 1 && extent->top >= within.top + 1 &&
+         extent->bottom <= within.bottom - 1;
+}
+
+D2D1_FILL_MODE FillModeOf(const Command& command) {
+  const auto* filled = std::get_if<FilledShape>(&command.shape);
+  return filled ? filled->path->fillMode : Path().fillMode;
+}
+
+void AppendShape(cairo_t* cairo, const Command& command) {
+  if (const auto* shape = std::get_if<EllipseShape>(&command.shape)) {
+    AppendPath(cairo, Path::Ellipse(shape->ellipse));
+  } else {
+    AppendPath(cairo, *std::get<FilledShape>(command.shape).path);
+  }
+}
+
+// Carries out commands within some rows of the target.
+//
+// Each fill costs Cairo the same fixed work, some of it on pools that all threads share, which
+// limits how much bands gain. Cairo's scan converter, though, works one pixel row at a time, and
+// gives shapes that share no row of pixels the same coverage in one fill as each would have alone.
+// So fills of the same state whose shapes keep to rows of their own are gathered into one. A shape
+// may join a fill that comes before other commands only when it touches none of their pixels, so
+// every pixel still sees its shapes in the order in which they were given.
 class Band {
  public:
   Band(PixelBuffer& target, int top, int bottom)
-      : target(target), rows{0, top, static_cast<int>(target.Width()), bottom} {}
+      : target(target),
+        rows{0, top, static_cast<int>(target.Width()), bottom},
+        groupsInRow(static_cast<std::size_t>(bottom - top)),
+        spans(groupsInRow.size() * MaxGroups) {}
+
+  void Add(const Command& command) {
+    const PixelBox area = command.bounds.Intersection(rows);
+    if (area.IsEmpty()) return;
+    const bool isFill = command.blend != D2D1_PRIMITIVE_BLEND_MAX &&
+                        (std::holds_alternative<FilledShape>(command.shape) ||
+                         std::holds_alternative<EllipseShape>(command.shape));
+    if (!isFill) {
+      FlushAll();
+      Run(command);
+      // A clear may leave the surface marked as clear, which changes how Cairo draws the next
+      // fill: that one has to be alone.
+      sealNext = true;
+      return;
+    }
+    // A copy of nothing is a clear, which Cairo makes as such when the shape covers the surface.
+    const bool mayClear = command.blend == D2D1_PRIMITIVE_BLEND_COPY && command.color.a < 0.004F;
+    const bool sharable = IsSharable(command, command.clip.Intersection(rows));
+    if (mayClear && !sharable) {
+      FlushAll();
+      Run(command);
+      sealNext = true;
+      return;
+    }
+    Place(command, area, sharable);
+  }
+
+  /// Draws what is still gathered.
+  void Finish() { FlushAll(); }
+
+ private:
+  // The fills that are still open to more shapes. More would find more shapes to gather, at the
+  // cost of more work for each.
+  static constexpr std::size_t MaxGroups = 64;
+
+  struct Span {
+    int left = 0;
+    int right = 0;
+  };
+
+  // Shapes in rows of their own, so they touch no pixel in common and may be drawn in any order.
+  struct Group {
+    /// Filled as one, in the state of the first.
+    std::vector<const Command*> together;
+    /// Drawn each by itself.
+    std::vector<const Command*> alone;
+    std::uint64_t order = 0;
+    /// Takes no more shapes.
+    bool sealed = false;
+  };
+
+  static bool ShareState(const Command& a, const Command& b) {
+    return a.color == b.color && a.blend == b.blend && a.antialias == b.antialias &&
+           a.clip == b.clip && FillModeOf(a) == FillModeOf(b);
+  }
+
+  // Puts the command into the earliest group that it may join, or into a new one. A shape that is
+  // not `sharable` is drawn by itself, but it may still keep to rows of a group.
+  void Place(const Command& command, const PixelBox& area, bool sharable) {
+    std::uint64_t inRows = 0;
+    std::uint64_t touched = 0;
+    for (int row = area.top; row < area.bottom; ++row) {
+      const std::size_t index = static_cast<std::size_t>(row - rows.top);
+      const std::uint64_t groups = groupsInRow[index];
+      inRows |= groups;
+      for (std::uint64_t rest = groups & ~touched; rest != 0; rest &= rest - 1) {
+        const auto slot = static_cast<std::size_t>(std::countr_zero(rest));
+        const Span& span = spans[index * MaxGroups + slot];
+        if (span.left < area.right && area.left < span.right) touched |= std::uint64_t{1} << slot;
+      }
+    }
+    // It has to be drawn after every fill that touches its pixels.
+    std::uint64_t earliest = first;
+    for (std::uint64_t rest = touched; rest != 0; rest &= rest - 1) {
+      earliest = std::max(earliest, groups[std::countr_zero(rest)].order + 1);
+    }
+    for (std::uint64_t order = earliest; order < next; ++order) {
+      const std::size_t slot = order % MaxGroups;
+      const Group& group = groups[slot];
+      if ((inRows >> slot & 1) == 0 && !group.sealed &&
+          (!sharable || group.together.empty() || ShareState(*group.together.front(), command))) {
+        return Join(slot, command, area, sharable);
+      }
+    }
+    if (next - first == MaxGroups) FlushFirst();
+    const std::size_t slot = next % MaxGroups;
+    groups[slot].order = next++;
+    groups[slot].sealed = std::exchange(sealNext, false);
+    Join(slot, command, area, sharable);
+  }
+
+  void Join(std::size_t slot, const Command& command, const PixelBox& area, bool sharable) {
+    (sharable ? groups[slot].together : groups[slot].alone).push_back(&command);
+    for (int row = area.top; row < area.bottom; ++row) {
+      const std::size_t index = static_cast<std::size_t>(row - rows.top);
+      groupsInRow[index] |= std::uint64_t{1} << slot;
+      spans[index * MaxGroups + slot] = {area.left, area.right};
+    }
+  }
+
+  void FlushAll() {
+    while (first < next) FlushFirst();
+  }
+
+  void FlushFirst() {
+    const std::size_t slot = first++ % MaxGroups;
+    Group& group = groups[slot];
+    for (const auto* members : {&group.together, &group.alone}) {
+      for (const Command* member : *members) {
+        const PixelBox area = member->bounds.Intersection(rows);
+        for (int row = area.top; row < area.bottom; ++row) {
+          groupsInRow[static_cast<std::size_t>(row - rows.top)] &= ~(std::uint64_t{1} << slot);
+        }
+      }
+    }
+    for (const Command* member : group.alone) Run(*member);
+    if (group.together.size() == 1) {
+      Run(*group.together.front());
+    } else if (!group.together.empty()) {
+      FillTogether(group.together);
+    }
+    group.together.clear();
+    group.alone.clear();
+  }
+
+  void FillTogether(const std::vector<const Command*>& members) {
+    const Command& state = *members.front();
+    if (!cairo || cairo_status(cairo.get()) != CAIRO_STATUS_SUCCESS) Open();
+    SetClip(state.clip.Intersection(rows));
+    SetState(state, BlendOf(state));
+    cairo_t* const drawing = cairo.get();
+    for (const Command* member : members) {
+      cairo_set_matrix(drawing, &member->matrix);
+      AppendShape(drawing, *member);
+    }
+    cairo_fill(drawing);
+  }
+
+  static cairo_operator_t BlendOf(const Command& command) {
+    return command.blend == D2D1_PRIMITIVE_BLEND_COPY ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER;
+  }
 
   void Run(const Command& command) {
-    if (command.bounds.Intersection(rows).IsEmpty()) return;
     // An error sticks to Cairo's context and surface, and would swallow all later commands.
     if (!cairo || cairo_status(cairo.get()) != CAIRO_STATUS_SUCCESS) Open();
     if (command.blend == D2D1_PRIMITIVE_BLEND_MAX) return KeepMaximum(command);
     SetClip(command.clip.Intersection(rows));
-    Paint(command,
-          command.blend == D2D1_PRIMITIVE_BLEND_COPY ? CAIRO_OPERATOR_SOURCE : CAIRO_OPERATOR_OVER);
+    Paint(command, BlendOf(command));
   }
 
- private:
-  // With the command's matrix, blend and colour. The clip is the context's own.
-  void Paint(const Command& command, cairo_operator_t blend) {
+  // The blend, antialiasing and colour of the command; the matrix is left as it is.
+  void SetState(const Command& command, cairo_operator_t blend) {
     cairo_t* const drawing = cairo.get();
-    cairo_set_matrix(drawing, &command.matrix);
     cairo_set_operator(drawing, blend);
     cairo_set_antialias(drawing, command.antialias);
     // Each new source takes a pattern from a pool that all threads share, and gives one back.
@@ -137,7 +396,13 @@ class Band {
       const D2D1_COLOR_F& color = command.color;
       cairo_set_source_rgba(drawing, color.r, color.g, color.b, color.a);
     }
-    std::visit([&](const auto& shape) { Draw(drawing, command, shape); }, command.shape);
+  }
+
+  // With the command's matrix, blend and colour. The clip is the context's own.
+  void Paint(const Command& command, cairo_operator_t blend) {
+    cairo_set_matrix(cairo.get(), &command.matrix);
+    SetState(command, blend);
+    std::visit([&](const auto& shape) { Draw(cairo.get(), command, shape); }, command.shape);
   }
 
   void Open() {
@@ -211,6 +476,16 @@ class Band {
   PixelBox clip;
   std::optional<D2D1_COLOR_F> source;
   Context cairo;
+
+  /// For each row, a bit for each open group with a shape in it.
+  std::vector<std::uint64_t> groupsInRow;
+  /// For each row and group, the columns that its shape there may touch.
+  std::vector<Span> spans;
+  std::array<Group, MaxGroups> groups;
+  /// The open groups are those from `first` up to `next`, in the order in which they are drawn.
+  std::uint64_t first = 0;
+  std::uint64_t next = 0;
+  bool sealNext = false;
 };
 
 }  // namespace
@@ -233,7 +508,8 @@ void AppendPath(cairo_t* cairo, const Path& path) {
 
 void DrawBand(PixelBuffer& target, int top, int bottom, std::span<const Command> commands) {
   Band band(target, top, bottom);
-  for (const Command& command : commands) band.Run(command);
+  for (const Command& command : commands) band.Add(command);
+  band.Finish();
 }
 
 }  // namespace VemraDX::platform::detail
