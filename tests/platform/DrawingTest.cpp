@@ -5,6 +5,7 @@
 #include "support/Picture.h"
 #include "vemra/core/SharedFunctions.h"
 #include "vemra/platform/graphics/ID2D1RenderTarget.h"
+#include "vemra/platform/graphics/detail/Band.h"
 #include "vemra/platform/imaging/IWICImagingFactory.h"
 
 namespace VemraDX::test {
@@ -125,23 +126,12 @@ TEST(Drawing, ALongDrawingInBandsAgreesWithOneThread) {
                         Drawn({500, 500}, draw, D2D1_FACTORY_TYPE_SINGLE_THREADED)));
 }
 
-// Each call in a drawing of its own, so that nothing is drawn together.
-Picture DrawnOneByOne(SizeU size, const std::vector<std::function<void(Context&)>>& calls) {
-  const auto bitmap = IWICImagingFactory().CreateBitmap(size);
-  const auto context =
-      D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED)->CreateWicBitmapRenderTarget(*bitmap);
-  for (const auto& call : calls) {
-    DrawScope drawing(*context);
-    call(*context);
-    ThrowIfFailed(drawing.End(), "Cannot draw");
-  }
-  return Picture(*bitmap->GetPixels());
-}
-
-// Small shapes of a few colours are filled together where they keep to rows of their own. Each has
-// to come out exactly as if it had been filled alone, also with its sides just at the edge of a
-// column of pixels, and where shapes overlap, in the order given.
+// Small shapes of a few colours, each filled by itself and then with those that can be filled
+// together. Each shape has to come out exactly as if it had been filled alone, also with its sides
+// just at the edge of a column of pixels, across the edge of a band, and where shapes overlap, in
+// the order given.
 TEST(Drawing, ShapesFilledTogetherLookAsIfFilledAlone) {
+  using namespace platform::detail;
   std::mt19937 random(3);
   const float fractions[] = {0,    1.0F / 512,     1.0F / 256,    0.03F,
                              0.5F, 1 - 1.0F / 256, 1 - 1.0F / 512};
@@ -149,42 +139,45 @@ TEST(Drawing, ShapesFilledTogetherLookAsIfFilledAlone) {
     return static_cast<float>(random() % range) + fractions[random() % std::size(fractions)];
   };
   const Color colours[] = {Red, Red, Red, {128, 20, 60, 200}, Blue};
-  std::vector<std::function<void(Context&)>> calls;
+  const PixelBox whole{0, 0, 400, 300};
+  std::vector<Command> commands;
   for (int i = 0; i < 4000; ++i) {
-    const ID2D1SolidColorBrush brush = Brush(colours[random() % std::size(colours)]);
-    const auto blend =
-        random() % 8 == 0 ? D2D1_PRIMITIVE_BLEND_COPY : D2D1_PRIMITIVE_BLEND_SOURCE_OVER;
+    Command command{
+        .clip = whole,
+        .matrix = {1, 0, 0, 1, 0, 0},
+        .color = ColorToColorF(colours[random() % std::size(colours)]),
+        .blend = random() % 8 == 0 ? D2D1_PRIMITIVE_BLEND_COPY : D2D1_PRIMITIVE_BLEND_SOURCE_OVER};
     const D2D_POINT_2F at{coordinate(400), coordinate(300)};
+    D2D_RECT_F extent;
     if (random() % 2 == 0) {
       const D2D1_ELLIPSE ellipse{at, coordinate(6), coordinate(6)};
-      calls.emplace_back([=](Context& context) {
-        context.SetPrimitiveBlend(blend);
-        context.FillEllipse(ellipse, brush);
-      });
+      extent = {at.x - ellipse.radiusX, at.y - ellipse.radiusY, at.x + ellipse.radiusX,
+                at.y + ellipse.radiusY};
+      command.shape = EllipseShape{ellipse};
     } else {
-      const D2D_POINT_2F corners[] = {{at.x + coordinate(8), at.y},
-                                      {at.x + coordinate(8), at.y + coordinate(8)},
-                                      {at.x, at.y + coordinate(8)}};
-      calls.emplace_back([=](Context& context) {
-        const auto path = context.GetFactory().CreatePathGeometry();
-        const auto sink = path->Open();
-        sink->BeginFigure(at);
-        for (const D2D_POINT_2F& corner : corners) sink->AddLine(corner);
-        sink->EndFigure(D2D1_FIGURE_END_CLOSED);
-        sink->Close();
-        context.SetPrimitiveBlend(blend);
-        context.FillGeometry(*path, brush);
-      });
+      auto path = std::make_shared<Path>();
+      path->MoveTo(at);
+      path->LineTo({at.x + coordinate(8), at.y});
+      path->LineTo({at.x + coordinate(8), at.y + coordinate(8)});
+      path->LineTo({at.x, at.y + coordinate(8)});
+      path->Close();
+      extent = path->hull;
+      command.shape = FilledShape{std::move(path)};
     }
+    command.bounds = PixelBox{static_cast<int>(std::floor(extent.left)) - 1,
+                              static_cast<int>(std::floor(extent.top)) - 1,
+                              static_cast<int>(std::ceil(extent.right)) + 1,
+                              static_cast<int>(std::ceil(extent.bottom)) + 1}
+                         .Intersection(whole);
+    commands.push_back(std::move(command));
   }
-  // In one band, as bands may differ from one another where they meet.
-  const auto together = Drawn(
-      {400, 300},
-      [&](Context& context) {
-        for (const auto& call : calls) call(context);
-      },
-      D2D1_FACTORY_TYPE_SINGLE_THREADED);
-  EXPECT_TRUE(LooksLike(together, DrawnOneByOne({400, 300}, calls)));
+  const auto drawn = [&](bool gather) {
+    PixelBuffer pixels({400, 300});
+    DrawBand(pixels, 0, 140, commands, gather);
+    DrawBand(pixels, 140, 300, commands, gather);
+    return Picture(pixels);
+  };
+  EXPECT_TRUE(LooksLike(drawn(true), drawn(false)));
 }
 
 TEST(Drawing, WildNumbersSpoilOnlyTheirOwnShape) {

@@ -230,9 +230,10 @@ void AppendShape(cairo_t* cairo, const Command& command) {
 // every pixel still sees its shapes in the order in which they were given.
 class Band {
  public:
-  Band(PixelBuffer& target, int top, int bottom)
+  Band(PixelBuffer& target, int top, int bottom, bool gather)
       : target(target),
         rows{0, top, static_cast<int>(target.Width()), bottom},
+        gather(gather),
         groupsInRow(static_cast<std::size_t>(bottom - top)),
         spans(groupsInRow.size() * MaxGroups) {}
 
@@ -252,8 +253,8 @@ class Band {
     }
     // A copy of nothing is a clear, which Cairo makes as such when the shape covers the surface.
     const bool mayClear = command.blend == D2D1_PRIMITIVE_BLEND_COPY && command.color.a < 0.004F;
-    const bool sharable = IsSharable(command, command.clip.Intersection(rows));
-    if (mayClear && !sharable) {
+    const bool sharable = gather && IsSharable(command, command.clip.Intersection(rows));
+    if (!gather || (mayClear && !sharable)) {
       FlushAll();
       Run(command);
       sealNext = true;
@@ -269,6 +270,8 @@ class Band {
   // The fills that are still open to more shapes. More would find more shapes to gather, at the
   // cost of more work for each.
   static constexpr std::size_t MaxGroups = 64;
+  // Cairo's work for one fill grows with the rows between its top and bottom.
+  static constexpr int MaxGroupRows = 128;
 
   struct Span {
     int left = 0;
@@ -284,6 +287,9 @@ class Band {
     std::uint64_t order = 0;
     /// Takes no more shapes.
     bool sealed = false;
+    /// The rows of its shapes.
+    int top = 0;
+    int bottom = 0;
   };
 
   static bool ShareState(const Command& a, const Command& b) {
@@ -315,6 +321,7 @@ class Band {
       const std::size_t slot = order % MaxGroups;
       const Group& group = groups[slot];
       if ((inRows >> slot & 1) == 0 && !group.sealed &&
+          std::max(group.bottom, area.bottom) - std::min(group.top, area.top) <= MaxGroupRows &&
           (!sharable || group.together.empty() || ShareState(*group.together.front(), command))) {
         return Join(slot, command, area, sharable);
       }
@@ -323,11 +330,16 @@ class Band {
     const std::size_t slot = next % MaxGroups;
     groups[slot].order = next++;
     groups[slot].sealed = std::exchange(sealNext, false);
+    groups[slot].top = area.top;
+    groups[slot].bottom = area.bottom;
     Join(slot, command, area, sharable);
   }
 
   void Join(std::size_t slot, const Command& command, const PixelBox& area, bool sharable) {
-    (sharable ? groups[slot].together : groups[slot].alone).push_back(&command);
+    Group& group = groups[slot];
+    (sharable ? group.together : group.alone).push_back(&command);
+    group.top = std::min(group.top, area.top);
+    group.bottom = std::max(group.bottom, area.bottom);
     for (int row = area.top; row < area.bottom; ++row) {
       const std::size_t index = static_cast<std::size_t>(row - rows.top);
       groupsInRow[index] |= std::uint64_t{1} << slot;
@@ -473,6 +485,7 @@ class Band {
 
   PixelBuffer& target;
   const PixelBox rows;
+  const bool gather;
   PixelBox clip;
   std::optional<D2D1_COLOR_F> source;
   Context cairo;
@@ -506,8 +519,9 @@ void AppendPath(cairo_t* cairo, const Path& path) {
   path.ForEachPart([&](const Path& part) { AppendSteps(cairo, part); });
 }
 
-void DrawBand(PixelBuffer& target, int top, int bottom, std::span<const Command> commands) {
-  Band band(target, top, bottom);
+void DrawBand(PixelBuffer& target, int top, int bottom, std::span<const Command> commands,
+              bool gather) {
+  Band band(target, top, bottom, gather);
   for (const Command& command : commands) band.Add(command);
   band.Finish();
 }
