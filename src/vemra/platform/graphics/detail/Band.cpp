@@ -234,29 +234,24 @@ class Band {
       : target(target),
         rows{0, top, static_cast<int>(target.Width()), bottom},
         gather(gather),
-        groupsInRow(static_cast<std::size_t>(bottom - top)),
+        groupsInRow(gather ? static_cast<std::size_t>(bottom - top) : 0),
         spans(groupsInRow.size() * MaxGroups) {}
 
   void Add(const Command& command) {
     const PixelBox area = command.bounds.Intersection(rows);
     if (area.IsEmpty()) return;
+    if (!gather) return Run(command);
     const bool isFill = command.blend != D2D1_PRIMITIVE_BLEND_MAX &&
                         (std::holds_alternative<FilledShape>(command.shape) ||
                          std::holds_alternative<EllipseShape>(command.shape));
-    if (!isFill) {
+    const bool sharable = isFill && IsSharable(command, command.clip.Intersection(rows));
+    // A copy of nothing is a clear, which Cairo makes as such when the shape covers the surface.
+    const bool mayClear = command.blend == D2D1_PRIMITIVE_BLEND_COPY && command.color.a < 0.004F;
+    if (!isFill || (mayClear && !sharable)) {
       FlushAll();
       Run(command);
       // A clear may leave the surface marked as clear, which changes how Cairo draws the next
       // fill: that one has to be alone.
-      sealNext = true;
-      return;
-    }
-    // A copy of nothing is a clear, which Cairo makes as such when the shape covers the surface.
-    const bool mayClear = command.blend == D2D1_PRIMITIVE_BLEND_COPY && command.color.a < 0.004F;
-    const bool sharable = gather && IsSharable(command, command.clip.Intersection(rows));
-    if (!gather || (mayClear && !sharable)) {
-      FlushAll();
-      Run(command);
       sealNext = true;
       return;
     }
