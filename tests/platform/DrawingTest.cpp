@@ -180,6 +180,121 @@ TEST(Drawing, ShapesFilledTogetherLookAsIfFilledAlone) {
   EXPECT_TRUE(LooksLike(drawn(true), drawn(false)));
 }
 
+// Random drawings of many kinds, drawn in bands with and without fills made as one: slivers whose
+// shallow sides end at their outermost corner, figures that cross themselves or are left open,
+// several figures in one shape, both fill modes, turned and mirrored matrices, changing clips,
+// clears, the copy blend with a clear colour, the maximum blend, strokes, aliased shapes, and
+// every pixel format. Every byte has to agree.
+TEST(Drawing, FillsMadeAsOneAgreeWithPlainFillsOnRandomDrawings) {
+  using namespace platform::detail;
+  const PixelFormat formats[] = {PixelFormat::PBGRA32, PixelFormat::BGR32, PixelFormat::A8};
+  const double fractions[] = {0,   1.0 / 512, 1.0 / 32,     1.0 / 32 + 1.0 / 256,
+                              0.5, 31.0 / 32, 1 - 1.0 / 512};
+  const cairo_matrix_t matrices[] = {{1, 0, 0, 1, 0, 0},
+                                     {1.5, 0, 0, 1.5, 0.25, 0.75},
+                                     {-1, 0, 0, 1, 400, 0},
+                                     {0.8, 0.6, -0.6, 0.8, 150, -40},
+                                     {1, 0, 0, -2, 0, 300}};
+  const D2D1_COLOR_F colours[] = {{1, 0, 0, 1},    {1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1},
+                                  {0, 0, 1, 0.5F}, {0, 0, 0, 0}, {0, 0, 0, 1}};
+  const PixelBox whole{0, 0, 400, 300};
+  for (const PixelFormat format : formats) {
+    for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+      std::mt19937 random(seed);
+      const auto pick = [&](const auto& values) { return values[random() % std::size(values)]; };
+      const auto coordinate = [&](int range) {
+        return static_cast<float>(static_cast<double>(random() % range) + pick(fractions));
+      };
+      std::vector<Command> commands;
+      PixelBox clip = whole;
+      for (int i = 0; i < 1500; ++i) {
+        if (random() % 200 == 0) {
+          const int left = static_cast<int>(random() % 200);
+          const int top = static_cast<int>(random() % 150);
+          clip = random() % 2 ? whole : PixelBox{left, top, left + 200, top + 150};
+        }
+        Command command{
+            .clip = clip,
+            .matrix = random() % 5 ? matrices[0] : pick(matrices),
+            .color = pick(colours),
+            .blend =
+                random() % 10 == 0 ? D2D1_PRIMITIVE_BLEND_COPY : D2D1_PRIMITIVE_BLEND_SOURCE_OVER,
+            .antialias = random() % 20 ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE};
+        if (random() % 40 == 0) command.blend = D2D1_PRIMITIVE_BLEND_MAX;
+        const D2D_POINT_2F at{coordinate(400), coordinate(300)};
+        D2D_RECT_F extent{at.x, at.y, at.x, at.y};
+        const auto kind = random() % 64;
+        if (kind == 0) {
+          command.matrix = matrices[0];
+          command.blend = D2D1_PRIMITIVE_BLEND_COPY;
+          command.shape = BoxShape{{0, 0, 400, 300}};
+          extent = {0, 0, 400, 300};
+        } else if (kind < 20) {
+          const D2D1_ELLIPSE ellipse{at, coordinate(5), coordinate(5)};
+          extent = {at.x - ellipse.radiusX, at.y - ellipse.radiusY, at.x + ellipse.radiusX,
+                    at.y + ellipse.radiusY};
+          command.shape = EllipseShape{ellipse};
+        } else {
+          auto path = std::make_shared<Path>();
+          path->fillMode = random() % 4 ? D2D1_FILL_MODE_ALTERNATE : D2D1_FILL_MODE_WINDING;
+          const int figures = random() % 4 == 0 ? 2 : 1;
+          for (int figure = 0; figure < figures; ++figure) {
+            const D2D_POINT_2F start{at.x + coordinate(4) * static_cast<float>(figure),
+                                     at.y + coordinate(4) * static_cast<float>(figure)};
+            path->MoveTo(start);
+            const int corners = 2 + static_cast<int>(random() % 4);
+            for (int corner = 0; corner < corners; ++corner) {
+              // Long shallow sides as often as short steep ones.
+              const float wide = random() % 2 ? 24 : 6;
+              path->LineTo({start.x + coordinate(static_cast<int>(wide)) - wide / 3,
+                            start.y + coordinate(corner % 2 ? 3 : 8) - 1});
+            }
+            if (random() % 3) path->Close();
+          }
+          extent = path->hull;
+          if (random() % 8 == 0) {
+            command.shape = StrokedShape{path, 1.5F, {}};
+            extent = {extent.left - 15, extent.top - 15, extent.right + 15, extent.bottom + 15};
+          } else {
+            command.shape = FilledShape{std::move(path)};
+          }
+        }
+        double corners[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+        for (const double x : {extent.left, extent.right}) {
+          for (const double y : {extent.top, extent.bottom}) {
+            const cairo_matrix_t& m = command.matrix;
+            const double dx = m.xx * x + m.xy * y + m.x0;
+            const double dy = m.yx * x + m.yy * y + m.y0;
+            corners[0] = std::min(corners[0], dx);
+            corners[1] = std::min(corners[1], dy);
+            corners[2] = std::max(corners[2], dx);
+            corners[3] = std::max(corners[3], dy);
+          }
+        }
+        command.bounds = PixelBox{static_cast<int>(std::floor(corners[0])) - 1,
+                                  static_cast<int>(std::floor(corners[1])) - 1,
+                                  static_cast<int>(std::ceil(corners[2])) + 1,
+                                  static_cast<int>(std::ceil(corners[3])) + 1}
+                             .Intersection(command.clip);
+        if (!command.bounds.IsEmpty()) commands.push_back(std::move(command));
+      }
+      const auto drawn = [&](bool gather) {
+        PixelBuffer pixels({400, 300}, format);
+        for (int edge = 0; edge < 300; edge += 60)
+          DrawBand(pixels, edge, edge + 60, commands, gather);
+        return std::vector<std::uint8_t>(pixels.Bytes().begin(), pixels.Bytes().end());
+      };
+      const auto together = drawn(true);
+      const auto alone = drawn(false);
+      const auto differs = std::mismatch(together.begin(), together.end(), alone.begin());
+      EXPECT_TRUE(differs.first == together.end())
+          << "format " << static_cast<int>(format) << ", seed " << seed << ": byte "
+          << differs.first - together.begin() << " is " << int{*differs.first} << ", not "
+          << int{*differs.second};
+    }
+  }
+}
+
 TEST(Drawing, WildNumbersSpoilOnlyTheirOwnShape) {
   const float wild[] = {NAN, INFINITY, -INFINITY, 0,     1e-30F, 1e-4F,
                         1,   30,       9e5F,      -9e5F, 2e7F,   3e38F};
