@@ -295,6 +295,48 @@ TEST(Drawing, FillsMadeAsOneAgreeWithPlainFillsOnRandomDrawings) {
   }
 }
 
+// Thin shapes with long, shallow sides that end at their outermost corner, anywhere between two
+// columns. Filled as one, they have to come out as each does alone.
+TEST(Drawing, ShallowSidesFilledTogetherLookAsIfFilledAlone) {
+  using namespace platform::detail;
+  const PixelBox whole{0, 0, 400, 300};
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> unit(0, 1);
+    std::vector<Command> commands;
+    for (int i = 0; i < 1500; ++i) {
+      const float x = 20 + 360 * unit(random);
+      const float y = 5 + 290 * unit(random);
+      const float length = 40 * unit(random) * (random() % 2 ? 1.0F : -1.0F);
+      const float rise = 3 * unit(random);
+      auto path = std::make_shared<Path>();
+      path->fillMode = random() % 2 ? D2D1_FILL_MODE_WINDING : D2D1_FILL_MODE_ALTERNATE;
+      path->MoveTo({x, y});
+      path->LineTo({x - length, y + rise * unit(random)});
+      path->LineTo({x - length * unit(random), y - rise * unit(random)});
+      if (random() % 2) path->LineTo({x - length * unit(random), y + rise * unit(random)});
+      path->Close();
+      const D2D_RECT_F hull = path->hull;
+      commands.push_back({.bounds = PixelBox{static_cast<int>(std::floor(hull.left)) - 1,
+                                             static_cast<int>(std::floor(hull.top)) - 1,
+                                             static_cast<int>(std::ceil(hull.right)) + 1,
+                                             static_cast<int>(std::ceil(hull.bottom)) + 1}
+                                        .Intersection(whole),
+                          .clip = whole,
+                          .matrix = {1, 0, 0, 1, 0, 0},
+                          .color = {1, 0, 0, 1},
+                          .shape = FilledShape{std::move(path)}});
+    }
+    const auto drawn = [&](bool gather) {
+      PixelBuffer pixels({400, 300});
+      for (int edge = 0; edge < 300; edge += 60)
+        DrawBand(pixels, edge, edge + 60, commands, gather);
+      return Picture(pixels);
+    };
+    EXPECT_TRUE(LooksLike(drawn(true), drawn(false))) << "seed " << seed;
+  }
+}
+
 TEST(Drawing, WildNumbersSpoilOnlyTheirOwnShape) {
   const float wild[] = {NAN, INFINITY, -INFINITY, 0,     1e-30F, 1e-4F,
                         1,   30,       9e5F,      -9e5F, 2e7F,   3e38F};

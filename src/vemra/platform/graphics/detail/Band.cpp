@@ -131,17 +131,36 @@ bool IsSlanted(Point from, Point to) {
   return std::abs(to.x - from.x) >= SurelyApart && std::abs(to.y - from.y) >= SurelyApart;
 }
 
+// Cairo's scan converter follows a side from one row of samples to the next, 15 to a pixel, and a
+// side that ends between two rows may reach past its end by as far as it runs across in one row;
+// about half of that has been seen. A lone fill cuts such a reach off at its own columns.
+constexpr double SampleRow = 1.0 / 15;
+
 struct Extent {
   double left = std::numeric_limits<double>::infinity();
   double top = std::numeric_limits<double>::infinity();
   double right = -std::numeric_limits<double>::infinity();
   double bottom = -std::numeric_limits<double>::infinity();
+  /// How far the scan converter may reach to either side.
+  double reachLeft = std::numeric_limits<double>::infinity();
+  double reachRight = -std::numeric_limits<double>::infinity();
 
   void Add(Point point) {
     left = std::min(left, point.x);
     top = std::min(top, point.y);
     right = std::max(right, point.x);
     bottom = std::max(bottom, point.y);
+    reachLeft = std::min(reachLeft, point.x);
+    reachRight = std::max(reachRight, point.x);
+  }
+
+  void AddSide(Point from, Point to) {
+    const double rise = std::abs(to.y - from.y);
+    // A level side adds no edge.
+    if (rise == 0) return;
+    const double overshoot = std::abs(to.x - from.x) / rise * SampleRow;
+    reachLeft = std::min(reachLeft, std::min(from.x, to.x) - overshoot);
+    reachRight = std::max(reachRight, std::max(from.x, to.x) + overshoot);
   }
 };
 
@@ -156,16 +175,27 @@ std::optional<Extent> PolygonExtent(const Path& path, const cairo_matrix_t& matr
   for (const auto& [verb, to] : path.steps) {
     const Point end = ToDevice(matrix, to[2]);
     switch (verb) {
-      case Path::Verb::Move: start = end; break;
-      case Path::Verb::Line: slanted = slanted || IsSlanted(at, end); break;
+      case Path::Verb::Move:
+        // Cairo closes a figure that is left open.
+        extent.AddSide(at, start);
+        start = end;
+        break;
+      case Path::Verb::Line:
+        slanted = slanted || IsSlanted(at, end);
+        extent.AddSide(at, end);
+        break;
       // Where Cairo's flattened curve reaches is not known here.
       case Path::Verb::Curve: return {};
-      case Path::Verb::Close: slanted = slanted || IsSlanted(at, start); break;
+      case Path::Verb::Close:
+        slanted = slanted || IsSlanted(at, start);
+        extent.AddSide(at, start);
+        break;
     }
     at = verb == Path::Verb::Close ? start : end;
     extent.Add(at);
   }
   if (!slanted && !IsSlanted(at, start)) return {};
+  extent.AddSide(at, start);
   return extent;
 }
 
@@ -185,10 +215,10 @@ std::optional<Extent> EllipseExtent(const D2D1_ELLIPSE& e, const cairo_matrix_t&
   return extent;
 }
 
-// Cairo's scan converter may reach a little past a polygon's extent, into the next column, and
-// only the range of columns of the fill cuts that off. So a shape may share a fill only when its
-// sides keep clear of the edges of the columns, and it lies wholly within `within`, where Cairo
-// clips nothing of it.
+// Cairo's scan converter may reach past a polygon's extent, into the next column, and only the
+// range of columns of the fill cuts that off. So a shape may share a fill only when the reach of
+// its sides keeps clear of the edges of its columns, and it lies wholly within `within`, where
+// Cairo clips nothing of it.
 bool IsSharable(const Command& command, const PixelBox& within) {
   if (command.blend == D2D1_PRIMITIVE_BLEND_MAX || command.antialias != CAIRO_ANTIALIAS_DEFAULT ||
       !IsInvertible(command.matrix)) {
@@ -201,10 +231,10 @@ bool IsSharable(const Command& command, const PixelBox& within) {
     extent = PolygonExtent(*filled->path, command.matrix);
   }
   constexpr double Clearance = 1.0 / 32;
-  return extent && extent->left - std::floor(extent->left) >= Clearance &&
-         std::ceil(extent->right) - extent->right >= Clearance && extent->left >= within.left + 1 &&
-         extent->right <= within.right - 1 && extent->top >= within.top + 1 &&
-         extent->bottom <= within.bottom - 1;
+  return extent && extent->reachLeft - std::floor(extent->left) >= Clearance &&
+         std::ceil(extent->right) - extent->reachRight >= Clearance &&
+         extent->left >= within.left + 1 && extent->right <= within.right - 1 &&
+         extent->top >= within.top + 1 && extent->bottom <= within.bottom - 1;
 }
 
 D2D1_FILL_MODE FillModeOf(const Command& command) {
