@@ -326,29 +326,23 @@ class Band {
   // not `sharable` is drawn by itself, but it may still keep to rows of a group.
   void Place(const Command& command, const PixelBox& area, bool sharable) {
     std::uint64_t inRows = 0;
-    std::uint64_t touched = 0;
-    for (int row = area.top; row < area.bottom; ++row) {
-      const std::size_t index = static_cast<std::size_t>(row - rows.top);
-      const std::uint64_t groups = groupsInRow[index];
-      inRows |= groups;
-      for (std::uint64_t rest = groups & ~touched; rest != 0; rest &= rest - 1) {
-        const auto slot = static_cast<std::size_t>(std::countr_zero(rest));
-        const Span& span = spans[index * MaxGroups + slot];
-        if (span.left < area.right && area.left < span.right) touched |= std::uint64_t{1} << slot;
+    for (int row = area.top; row < area.bottom; ++row) inRows |= groupsInRow[RowIndex(row)];
+    // When every open group has a shape in these rows, none can take this one: a drawing of many
+    // shapes in the same few rows would otherwise pay for a search that cannot succeed.
+    if (static_cast<std::uint64_t>(std::popcount(inRows)) < next - first) {
+      // It has to be drawn after every fill that touches its pixels.
+      std::uint64_t earliest = first;
+      for (std::uint64_t rest = Touching(area); rest != 0; rest &= rest - 1) {
+        earliest = std::max(earliest, groups[std::countr_zero(rest)].order + 1);
       }
-    }
-    // It has to be drawn after every fill that touches its pixels.
-    std::uint64_t earliest = first;
-    for (std::uint64_t rest = touched; rest != 0; rest &= rest - 1) {
-      earliest = std::max(earliest, groups[std::countr_zero(rest)].order + 1);
-    }
-    for (std::uint64_t order = earliest; order < next; ++order) {
-      const std::size_t slot = order % MaxGroups;
-      const Group& group = groups[slot];
-      if ((inRows >> slot & 1) == 0 && !group.sealed &&
-          std::max(group.bottom, area.bottom) - std::min(group.top, area.top) <= MaxGroupRows &&
-          (!sharable || group.together.empty() || ShareState(*group.together.front(), command))) {
-        return Join(slot, command, area, sharable);
+      for (std::uint64_t order = earliest; order < next; ++order) {
+        const std::size_t slot = order % MaxGroups;
+        const Group& group = groups[slot];
+        if ((inRows >> slot & 1) == 0 && !group.sealed &&
+            std::max(group.bottom, area.bottom) - std::min(group.top, area.top) <= MaxGroupRows &&
+            (!sharable || group.together.empty() || ShareState(*group.together.front(), command))) {
+          return Join(slot, command, area, sharable);
+        }
       }
     }
     if (next - first == MaxGroups) FlushFirst();
@@ -358,6 +352,22 @@ class Band {
     groups[slot].top = area.top;
     groups[slot].bottom = area.bottom;
     Join(slot, command, area, sharable);
+  }
+
+  std::size_t RowIndex(int row) const { return static_cast<std::size_t>(row - rows.top); }
+
+  // The open groups with a shape that may touch a pixel of `area`.
+  std::uint64_t Touching(const PixelBox& area) const {
+    std::uint64_t touched = 0;
+    for (int row = area.top; row < area.bottom; ++row) {
+      const std::size_t index = RowIndex(row);
+      for (std::uint64_t rest = groupsInRow[index] & ~touched; rest != 0; rest &= rest - 1) {
+        const auto slot = static_cast<std::size_t>(std::countr_zero(rest));
+        const Span& span = spans[index * MaxGroups + slot];
+        if (span.left < area.right && area.left < span.right) touched |= std::uint64_t{1} << slot;
+      }
+    }
+    return touched;
   }
 
   void Join(std::size_t slot, const Command& command, const PixelBox& area, bool sharable) {
