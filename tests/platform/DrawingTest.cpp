@@ -126,6 +126,31 @@ TEST(Drawing, ALongDrawingInBandsAgreesWithOneThread) {
                         Drawn({500, 500}, draw, D2D1_FACTORY_TYPE_SINGLE_THREADED)));
 }
 
+D2D_RECT_F ExtentOf(const D2D1_ELLIPSE& e) {
+  return {e.point.x - e.radiusX, e.point.y - e.radiusY, e.point.x + e.radiusX,
+          e.point.y + e.radiusY};
+}
+
+// The pixels that a shape of this extent may touch under the matrix, as the recording finds them.
+platform::detail::PixelBox BoundsOf(const D2D_RECT_F& extent, const cairo_matrix_t& m,
+                                    const platform::detail::PixelBox& clip) {
+  double corners[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (const double x : {extent.left, extent.right}) {
+    for (const double y : {extent.top, extent.bottom}) {
+      const double deviceX = m.xx * x + m.xy * y + m.x0;
+      const double deviceY = m.yx * x + m.yy * y + m.y0;
+      corners[0] = std::min(corners[0], deviceX);
+      corners[1] = std::min(corners[1], deviceY);
+      corners[2] = std::max(corners[2], deviceX);
+      corners[3] = std::max(corners[3], deviceY);
+    }
+  }
+  return platform::detail::PixelBox{
+      static_cast<int>(std::floor(corners[0])) - 1, static_cast<int>(std::floor(corners[1])) - 1,
+      static_cast<int>(std::ceil(corners[2])) + 1, static_cast<int>(std::ceil(corners[3])) + 1}
+      .Intersection(clip);
+}
+
 // Small shapes of a few colours, each filled by itself and then with those that can be filled
 // together. Each shape has to come out exactly as if it had been filled alone, also with its sides
 // just at the edge of a column of pixels, across the edge of a band, and where shapes overlap, in
@@ -151,8 +176,7 @@ TEST(Drawing, ShapesFilledTogetherLookAsIfFilledAlone) {
     D2D_RECT_F extent;
     if (random() % 2 == 0) {
       const D2D1_ELLIPSE ellipse{at, coordinate(6), coordinate(6)};
-      extent = {at.x - ellipse.radiusX, at.y - ellipse.radiusY, at.x + ellipse.radiusX,
-                at.y + ellipse.radiusY};
+      extent = ExtentOf(ellipse);
       command.shape = EllipseShape{ellipse};
     } else {
       auto path = std::make_shared<Path>();
@@ -164,11 +188,7 @@ TEST(Drawing, ShapesFilledTogetherLookAsIfFilledAlone) {
       extent = path->hull;
       command.shape = FilledShape{std::move(path)};
     }
-    command.bounds = PixelBox{static_cast<int>(std::floor(extent.left)) - 1,
-                              static_cast<int>(std::floor(extent.top)) - 1,
-                              static_cast<int>(std::ceil(extent.right)) + 1,
-                              static_cast<int>(std::ceil(extent.bottom)) + 1}
-                         .Intersection(whole);
+    command.bounds = BoundsOf(extent, command.matrix, whole);
     commands.push_back(std::move(command));
   }
   const auto drawn = [&](bool gather) {
@@ -231,8 +251,7 @@ TEST(Drawing, FillsMadeAsOneAgreeWithPlainFillsOnRandomDrawings) {
           extent = {0, 0, 400, 300};
         } else if (kind < 20) {
           const D2D1_ELLIPSE ellipse{at, coordinate(5), coordinate(5)};
-          extent = {at.x - ellipse.radiusX, at.y - ellipse.radiusY, at.x + ellipse.radiusX,
-                    at.y + ellipse.radiusY};
+          extent = ExtentOf(ellipse);
           command.shape = EllipseShape{ellipse};
         } else {
           auto path = std::make_shared<Path>();
@@ -259,23 +278,7 @@ TEST(Drawing, FillsMadeAsOneAgreeWithPlainFillsOnRandomDrawings) {
             command.shape = FilledShape{std::move(path)};
           }
         }
-        double corners[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
-        for (const double x : {extent.left, extent.right}) {
-          for (const double y : {extent.top, extent.bottom}) {
-            const cairo_matrix_t& m = command.matrix;
-            const double dx = m.xx * x + m.xy * y + m.x0;
-            const double dy = m.yx * x + m.yy * y + m.y0;
-            corners[0] = std::min(corners[0], dx);
-            corners[1] = std::min(corners[1], dy);
-            corners[2] = std::max(corners[2], dx);
-            corners[3] = std::max(corners[3], dy);
-          }
-        }
-        command.bounds = PixelBox{static_cast<int>(std::floor(corners[0])) - 1,
-                                  static_cast<int>(std::floor(corners[1])) - 1,
-                                  static_cast<int>(std::ceil(corners[2])) + 1,
-                                  static_cast<int>(std::ceil(corners[3])) + 1}
-                             .Intersection(command.clip);
+        command.bounds = BoundsOf(extent, command.matrix, command.clip);
         if (!command.bounds.IsEmpty()) commands.push_back(std::move(command));
       }
       const auto drawn = [&](bool gather) {
@@ -317,11 +320,7 @@ TEST(Drawing, ShallowSidesFilledTogetherLookAsIfFilledAlone) {
       if (random() % 2) path->LineTo({x - length * unit(random), y + rise * unit(random)});
       path->Close();
       const D2D_RECT_F hull = path->hull;
-      commands.push_back({.bounds = PixelBox{static_cast<int>(std::floor(hull.left)) - 1,
-                                             static_cast<int>(std::floor(hull.top)) - 1,
-                                             static_cast<int>(std::ceil(hull.right)) + 1,
-                                             static_cast<int>(std::ceil(hull.bottom)) + 1}
-                                        .Intersection(whole),
+      commands.push_back({.bounds = BoundsOf(hull, {1, 0, 0, 1, 0, 0}, whole),
                           .clip = whole,
                           .matrix = {1, 0, 0, 1, 0, 0},
                           .color = {1, 0, 0, 1},
