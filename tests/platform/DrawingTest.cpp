@@ -5,6 +5,7 @@
 #include "support/Picture.h"
 #include "vemra/core/SharedFunctions.h"
 #include "vemra/platform/graphics/ID2D1RenderTarget.h"
+#include "vemra/platform/graphics/detail/Band.h"
 #include "vemra/platform/imaging/IWICImagingFactory.h"
 
 namespace VemraDX::test {
@@ -123,6 +124,216 @@ TEST(Drawing, ALongDrawingInBandsAgreesWithOneThread) {
   };
   EXPECT_TRUE(LooksLike(Drawn({500, 500}, draw),
                         Drawn({500, 500}, draw, D2D1_FACTORY_TYPE_SINGLE_THREADED)));
+}
+
+D2D_RECT_F ExtentOf(const D2D1_ELLIPSE& e) {
+  return {e.point.x - e.radiusX, e.point.y - e.radiusY, e.point.x + e.radiusX,
+          e.point.y + e.radiusY};
+}
+
+// The pixels that a shape of this extent may touch under the matrix, as the recording finds them.
+platform::detail::PixelBox BoundsOf(const D2D_RECT_F& extent, const cairo_matrix_t& m,
+                                    const platform::detail::PixelBox& clip) {
+  double corners[4] = {INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (const double x : {extent.left, extent.right}) {
+    for (const double y : {extent.top, extent.bottom}) {
+      const double deviceX = m.xx * x + m.xy * y + m.x0;
+      const double deviceY = m.yx * x + m.yy * y + m.y0;
+      corners[0] = std::min(corners[0], deviceX);
+      corners[1] = std::min(corners[1], deviceY);
+      corners[2] = std::max(corners[2], deviceX);
+      corners[3] = std::max(corners[3], deviceY);
+    }
+  }
+  return platform::detail::PixelBox{
+      static_cast<int>(std::floor(corners[0])) - 1, static_cast<int>(std::floor(corners[1])) - 1,
+      static_cast<int>(std::ceil(corners[2])) + 1, static_cast<int>(std::ceil(corners[3])) + 1}
+      .Intersection(clip);
+}
+
+// Small shapes of a few colours, each filled by itself and then with those that can be filled
+// together. Each shape has to come out exactly as if it had been filled alone, also with its sides
+// just at the edge of a column of pixels, across the edge of a band, and where shapes overlap, in
+// the order given.
+TEST(Drawing, ShapesFilledTogetherLookAsIfFilledAlone) {
+  using namespace platform::detail;
+  std::mt19937 random(3);
+  const float fractions[] = {0,    1.0F / 512,     1.0F / 256,    0.03F,
+                             0.5F, 1 - 1.0F / 256, 1 - 1.0F / 512};
+  const auto coordinate = [&](int range) {
+    return static_cast<float>(random() % range) + fractions[random() % std::size(fractions)];
+  };
+  const Color colours[] = {Red, Red, Red, {128, 20, 60, 200}, Blue};
+  const PixelBox whole{0, 0, 400, 300};
+  std::vector<Command> commands;
+  for (int i = 0; i < 4000; ++i) {
+    Command command{
+        .clip = whole,
+        .matrix = {1, 0, 0, 1, 0, 0},
+        .color = ColorToColorF(colours[random() % std::size(colours)]),
+        .blend = random() % 8 == 0 ? D2D1_PRIMITIVE_BLEND_COPY : D2D1_PRIMITIVE_BLEND_SOURCE_OVER};
+    const D2D_POINT_2F at{coordinate(400), coordinate(300)};
+    D2D_RECT_F extent;
+    if (random() % 2 == 0) {
+      const D2D1_ELLIPSE ellipse{at, coordinate(6), coordinate(6)};
+      extent = ExtentOf(ellipse);
+      command.shape = EllipseShape{ellipse};
+    } else {
+      auto path = std::make_shared<Path>();
+      path->MoveTo(at);
+      path->LineTo({at.x + coordinate(8), at.y});
+      path->LineTo({at.x + coordinate(8), at.y + coordinate(8)});
+      path->LineTo({at.x, at.y + coordinate(8)});
+      path->Close();
+      extent = path->hull;
+      command.shape = FilledShape{std::move(path)};
+    }
+    command.bounds = BoundsOf(extent, command.matrix, whole);
+    commands.push_back(std::move(command));
+  }
+  const auto drawn = [&](bool gather) {
+    PixelBuffer pixels({400, 300});
+    DrawBand(pixels, 0, 140, commands, gather);
+    DrawBand(pixels, 140, 300, commands, gather);
+    return Picture(pixels);
+  };
+  EXPECT_TRUE(LooksLike(drawn(true), drawn(false)));
+}
+
+// Random drawings of many kinds, drawn in bands with and without fills made as one: slivers whose
+// shallow sides end at their outermost corner, figures that cross themselves or are left open,
+// several figures in one shape, both fill modes, turned and mirrored matrices, changing clips,
+// clears, the copy blend with a clear colour, the maximum blend, strokes, aliased shapes, and
+// every pixel format. Every byte has to agree.
+TEST(Drawing, FillsMadeAsOneAgreeWithPlainFillsOnRandomDrawings) {
+  using namespace platform::detail;
+  const PixelFormat formats[] = {PixelFormat::PBGRA32, PixelFormat::BGR32, PixelFormat::A8};
+  const double fractions[] = {0,   1.0 / 512, 1.0 / 32,     1.0 / 32 + 1.0 / 256,
+                              0.5, 31.0 / 32, 1 - 1.0 / 512};
+  const cairo_matrix_t matrices[] = {{1, 0, 0, 1, 0, 0},
+                                     {1.5, 0, 0, 1.5, 0.25, 0.75},
+                                     {-1, 0, 0, 1, 400, 0},
+                                     {0.8, 0.6, -0.6, 0.8, 150, -40},
+                                     {1, 0, 0, -2, 0, 300}};
+  const D2D1_COLOR_F colours[] = {{1, 0, 0, 1},    {1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1},
+                                  {0, 0, 1, 0.5F}, {0, 0, 0, 0}, {0, 0, 0, 1}};
+  const PixelBox whole{0, 0, 400, 300};
+  for (const PixelFormat format : formats) {
+    for (std::uint32_t seed = 1; seed <= 10; ++seed) {
+      std::mt19937 random(seed);
+      const auto pick = [&](const auto& values) { return values[random() % std::size(values)]; };
+      const auto coordinate = [&](int range) {
+        return static_cast<float>(static_cast<double>(random() % range) + pick(fractions));
+      };
+      std::vector<Command> commands;
+      PixelBox clip = whole;
+      for (int i = 0; i < 1500; ++i) {
+        if (random() % 200 == 0) {
+          const int left = static_cast<int>(random() % 200);
+          const int top = static_cast<int>(random() % 150);
+          clip = random() % 2 ? whole : PixelBox{left, top, left + 200, top + 150};
+        }
+        Command command{
+            .clip = clip,
+            .matrix = random() % 5 ? matrices[0] : pick(matrices),
+            .color = pick(colours),
+            .blend =
+                random() % 10 == 0 ? D2D1_PRIMITIVE_BLEND_COPY : D2D1_PRIMITIVE_BLEND_SOURCE_OVER,
+            .antialias = random() % 20 ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE};
+        if (random() % 40 == 0) command.blend = D2D1_PRIMITIVE_BLEND_MAX;
+        const D2D_POINT_2F at{coordinate(400), coordinate(300)};
+        D2D_RECT_F extent{at.x, at.y, at.x, at.y};
+        const auto kind = random() % 64;
+        if (kind == 0) {
+          command.matrix = matrices[0];
+          command.blend = D2D1_PRIMITIVE_BLEND_COPY;
+          command.shape = BoxShape{{0, 0, 400, 300}};
+          extent = {0, 0, 400, 300};
+        } else if (kind < 20) {
+          const D2D1_ELLIPSE ellipse{at, coordinate(5), coordinate(5)};
+          extent = ExtentOf(ellipse);
+          command.shape = EllipseShape{ellipse};
+        } else {
+          auto path = std::make_shared<Path>();
+          path->fillMode = random() % 4 ? D2D1_FILL_MODE_ALTERNATE : D2D1_FILL_MODE_WINDING;
+          const int figures = random() % 4 == 0 ? 2 : 1;
+          for (int figure = 0; figure < figures; ++figure) {
+            const D2D_POINT_2F start{at.x + coordinate(4) * static_cast<float>(figure),
+                                     at.y + coordinate(4) * static_cast<float>(figure)};
+            path->MoveTo(start);
+            const int corners = 2 + static_cast<int>(random() % 4);
+            for (int corner = 0; corner < corners; ++corner) {
+              // Long shallow sides as often as short steep ones.
+              const float wide = random() % 2 ? 24 : 6;
+              path->LineTo({start.x + coordinate(static_cast<int>(wide)) - wide / 3,
+                            start.y + coordinate(corner % 2 ? 3 : 8) - 1});
+            }
+            if (random() % 3) path->Close();
+          }
+          extent = path->hull;
+          if (random() % 8 == 0) {
+            command.shape = StrokedShape{path, 1.5F, {}};
+            extent = {extent.left - 15, extent.top - 15, extent.right + 15, extent.bottom + 15};
+          } else {
+            command.shape = FilledShape{std::move(path)};
+          }
+        }
+        command.bounds = BoundsOf(extent, command.matrix, command.clip);
+        if (!command.bounds.IsEmpty()) commands.push_back(std::move(command));
+      }
+      const auto drawn = [&](bool gather) {
+        PixelBuffer pixels({400, 300}, format);
+        for (int edge = 0; edge < 300; edge += 60)
+          DrawBand(pixels, edge, edge + 60, commands, gather);
+        return std::vector<std::uint8_t>(pixels.Bytes().begin(), pixels.Bytes().end());
+      };
+      const auto together = drawn(true);
+      const auto alone = drawn(false);
+      const auto differs = std::mismatch(together.begin(), together.end(), alone.begin());
+      EXPECT_TRUE(differs.first == together.end())
+          << "format " << static_cast<int>(format) << ", seed " << seed << ": byte "
+          << differs.first - together.begin() << " is " << int{*differs.first} << ", not "
+          << int{*differs.second};
+    }
+  }
+}
+
+// Thin shapes with long, shallow sides that end at their outermost corner, anywhere between two
+// columns. Filled as one, they have to come out as each does alone.
+TEST(Drawing, ShallowSidesFilledTogetherLookAsIfFilledAlone) {
+  using namespace platform::detail;
+  const PixelBox whole{0, 0, 400, 300};
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> unit(0, 1);
+    std::vector<Command> commands;
+    for (int i = 0; i < 1500; ++i) {
+      const float x = 20 + 360 * unit(random);
+      const float y = 5 + 290 * unit(random);
+      const float length = 40 * unit(random) * (random() % 2 ? 1.0F : -1.0F);
+      const float rise = 3 * unit(random);
+      auto path = std::make_shared<Path>();
+      path->fillMode = random() % 2 ? D2D1_FILL_MODE_WINDING : D2D1_FILL_MODE_ALTERNATE;
+      path->MoveTo({x, y});
+      path->LineTo({x - length, y + rise * unit(random)});
+      path->LineTo({x - length * unit(random), y - rise * unit(random)});
+      if (random() % 2) path->LineTo({x - length * unit(random), y + rise * unit(random)});
+      path->Close();
+      const D2D_RECT_F hull = path->hull;
+      commands.push_back({.bounds = BoundsOf(hull, {1, 0, 0, 1, 0, 0}, whole),
+                          .clip = whole,
+                          .matrix = {1, 0, 0, 1, 0, 0},
+                          .color = {1, 0, 0, 1},
+                          .shape = FilledShape{std::move(path)}});
+    }
+    const auto drawn = [&](bool gather) {
+      PixelBuffer pixels({400, 300});
+      for (int edge = 0; edge < 300; edge += 60)
+        DrawBand(pixels, edge, edge + 60, commands, gather);
+      return Picture(pixels);
+    };
+    EXPECT_TRUE(LooksLike(drawn(true), drawn(false))) << "seed " << seed;
+  }
 }
 
 TEST(Drawing, WildNumbersSpoilOnlyTheirOwnShape) {

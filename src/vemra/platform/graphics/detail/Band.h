@@ -19,7 +19,9 @@ cairo_format_t CairoFormat(PixelFormat format);
 void AppendPath(cairo_t* cairo, const Path& path);
 
 /// Carries out the commands within the rows from `top` up to `bottom`. Calls for different rows
-/// share nothing and may run at the same time.
-void DrawBand(PixelBuffer& target, int top, int bottom, std::span<const Command> commands);
+/// share nothing and may run at the same time. With `gather`, fills that can be made as one are,
+/// which gives the same pixels: it pays when many bands compete for Cairo's shared pools.
+void DrawBand(PixelBuffer& target, int top, int bottom, std::span<const Command> commands,
+              bool gather = false);
 
 }  // namespace VemraDX::platform::detail

@@ -16,6 +16,9 @@ constexpr std::uint64_t WorkPerStep = 256;
 // Less than this is done before another thread would have woken up.
 constexpr std::uint64_t MinWorkPerBand = 1 << 16;
 constexpr int MinRowsPerBand = 16;
+// Fewer bands gain less from fills made as one than they lose: there are not enough of them to
+// compete much for Cairo's pools, and a fill of shapes far apart goes through more memory.
+constexpr std::size_t MinBandsToGather = 4;
 // Bounds the memory that one long drawing takes.
 constexpr std::size_t MaxRecordedCommands = 1 << 15;
 
@@ -115,8 +118,10 @@ void Replay(PixelBuffer& target, std::span<const Command> commands, std::uint64_
   const auto worthwhile = std::min<std::uint64_t>(work / MinWorkPerBand, rows / MinRowsPerBand);
   const auto bands = static_cast<std::size_t>(std::clamp<std::uint64_t>(worthwhile, 1, maxBands));
   const auto edge = [&](std::size_t band) { return top + static_cast<int>(rows * band / bands); };
-  ParallelFor(bands,
-              [&](std::size_t band) { DrawBand(target, edge(band), edge(band + 1), commands); });
+  const bool gather = bands >= MinBandsToGather;
+  ParallelFor(bands, [&](std::size_t band) {
+    DrawBand(target, edge(band), edge(band + 1), commands, gather);
+  });
 }
 
 }  // namespace
