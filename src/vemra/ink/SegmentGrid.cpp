@@ -16,7 +16,8 @@ constexpr float MaxCell = 1 << 30;
 // Round caps and joins are drawn as polygons that stay within a tenth of a pixel of the arc.
 constexpr float ArcTolerance = 0.25F;
 // A cell that many segments reach into keeps at least the latest of them, which the stroke goes on
-// from, and those nearest to each of a square of points over it.
+// from; for a wide line also those nearest to each of a square of points over it, and for a thin
+// one those that touch a pixel that is not wholly ink, up to a limit.
 constexpr std::size_t MaxPerCell = 8;
 constexpr std::size_t Latest = 1;
 constexpr std::size_t PruneAfter = 4;
@@ -35,6 +36,7 @@ constexpr float EdgeTolerance = 0.02F;
 constexpr std::int64_t TileSide = 64;
 // A segment longer than this many lattice points is left out of it.
 constexpr float MaxLatticeLength = 1 << 16;
+// Whole pixels are looked for in boxes of at most so many pixels.
 constexpr double MaxPixelsFilled = 1 << 20;
 
 float DistanceToSegment(D2D_POINT_2F p, D2D_POINT_2F a, D2D_POINT_2F b) {
@@ -337,8 +339,9 @@ std::vector<D2D_RECT_F> SegmentGrid::FullPixels(const D2D_RECT_F& box,
   const double right = std::floor((box.right - pixels.origin.x) / w);
   const double top = std::floor((box.top - pixels.origin.y) / h);
   const double bottom = std::floor((box.bottom - pixels.origin.y) / h);
-  // A box so large is never renewed but by a piece longer than any drawn by hand; its pixels are
-  // then left to the segments that the cells keep.
+  // A box so large is renewed only for a piece far longer than any drawn by hand between two
+  // passes; there the whole pixels are left to the segments that the cells keep, and where a cell
+  // let go of some a pixel may show lighter.
   if (!((right - left + 1) * (bottom - top + 1) <= MaxPixelsFilled)) return full;
   const auto atX = [&](double i) { return static_cast<float>(pixels.origin.x + i * w); };
   const auto atY = [&](double j) { return static_cast<float>(pixels.origin.y + j * h); };

@@ -28,7 +28,9 @@ namespace VemraDX {
 /// can be filled outright. A crowded cell then keeps every segment that touches a pixel about it
 /// that is not yet wholly ink, and only those: the others change no pixel that is not filled
 /// outright, so the drawing stays what the whole polyline gives. Where a spot is shaded for long
-/// its pixels fill up, and only segments at its rim stay.
+/// its pixels fill up, and only segments at its rim stay. A cell whose pixels never fill, as at the
+/// tips of flicks that end about one place for long, is pruned by points as for a wide line once it
+/// keeps a few hundred, which bounds its cost.
 ///
 /// Units are those of the points. It has no lock.
 class SegmentGrid {
