@@ -355,24 +355,36 @@ Path FlickingPath(int count) {
 /// as wholly ink must be so in one drawing of the whole stroke too.
 TEST(LiveInkShading, AThinLineOverOneSpotShowsWhatOnePieceShows) {
   const Path path = FlickingPath(1200);
-  for (const float width : {2.0F, 2.5F, 4.0F}) {
-    SCOPED_TRACE(::testing::Message() << "width " << width);
-    Offscreen holder;
-    TestInk live(holder.Transit());
-    holder.Add(live.ink);
+  struct Case {
+    float width;
+    float zoom;
+  };
+  // Zoomed out, a wider line is as thin on the screen.
+  for (const auto [width, zoom] :
+       {Case{1, 1}, Case{1.5F, 1}, Case{2, 1}, Case{2.5F, 1}, Case{4, 1}, Case{4, 0.4F}}) {
+    SCOPED_TRACE(::testing::Message() << "width " << width << " at zoom " << zoom);
+    const auto holder = [zoom]() -> std::unique_ptr<Holder> {
+      if (zoom == 1) return std::make_unique<Offscreen>();
+      auto panel = std::make_unique<OnPanel>();
+      panel->View(zoom, false);
+      return panel;
+    };
+    const auto shown = holder();
+    TestInk live(shown->Transit());
+    shown->Add(live.ink);
     live.ink->BeginLineStroke({255, 200, 30, 60}, width);
     for (const D2D_POINT_2F& point : path) {
       live.Move({point});
-      holder.Render();
+      shown->Render();
     }
-    const Picture inProgress = holder.Render();
+    const Picture inProgress = shown->Render();
 
-    Offscreen other;
-    TestInk onePiece(other.Transit());
-    other.Add(onePiece.ink);
+    const auto other = holder();
+    TestInk onePiece(other->Transit());
+    other->Add(onePiece.ink);
     onePiece.ink->BeginLineStroke({255, 200, 30, 60}, width);
     onePiece.Move(path);
-    const Picture expected = other.Render();
+    const Picture expected = other->Render();
     EXPECT_TRUE(LooksLike(inProgress, expected, 17));
     EXPECT_TRUE(LooksLike(inProgress, expected, 1, 120));
   }

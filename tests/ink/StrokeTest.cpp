@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <random>
+#include <ranges>
 
 #include "ink/InkSupport.h"
 #include "vemra/ink/DXVariableWidthStroke.h"
@@ -228,6 +230,73 @@ TEST(SegmentGrid, NamesWhatShapesTheInkInABox) {
   }
   // Far fewer than all that went over the spot.
   EXPECT_LT(named / 30, all.size() / 20);
+}
+
+/// A thin line flicked through one spot: every pixel of a box is either one that the grid fills as
+/// wholly ink, and is so, or one whose ink comes only from the segments that it names; it leaves
+/// out no segment that touches such a pixel, however many crossed there.
+TEST(SegmentGrid, KeepsEverySegmentThatTouchesAPixelNotYetFull) {
+  Path points;
+  for (int i = 0; i < 1500; ++i) {
+    const float turn = static_cast<float>(i / 4) * 0.7F;
+    const float along = std::array{1.0F, 0.0F, -1.0F, 0.0F}[i % 4] * 25;
+    points.push_back({30 + along * std::cos(turn), 30 + along * std::sin(turn)});
+  }
+  std::mt19937 random(11);
+  for (const float width : {1.0F, 2.5F}) {
+    SCOPED_TRACE(::testing::Message() << "width " << width);
+    SegmentGrid grid(width, 1);
+    grid.Extend(points);
+    std::uniform_real_distribution<float> corner(0, 55);
+    std::size_t full = 0;
+    for (int trial = 0; trial < 20; ++trial) {
+      const D2D_RECT_F box{std::floor(corner(random)), std::floor(corner(random)), 0, 0};
+      const D2D_RECT_F within{box.left, box.top, box.left + 6, box.top + 6};
+      const auto [segments, covered] = grid.Near(within);
+      const auto filled = grid.FullPixels(within, {{0, 0}, {1, 1}});
+      const auto inside = [](D2D_POINT_2F p, std::span<const D2D_RECT_F> rects) {
+        return std::ranges::any_of(rects, [p](const D2D_RECT_F& r) {
+          return r.left < p.x && p.x < r.right && r.top < p.y && p.y < r.bottom;
+        });
+      };
+      for (float y = within.top + 0.5F; y < within.bottom; ++y) {
+        for (float x = within.left + 0.5F; x < within.right; ++x) {
+          if (inside({x, y}, filled)) {
+            ++full;
+            // Wholly ink: each point of the pixel lies in some segment's ink.
+            for (float dy = -0.5F; dy <= 0.5F; dy += 0.25F) {
+              for (float dx = -0.5F; dx <= 0.5F; dx += 0.25F) {
+                const D2D_POINT_2F p{x + dx, y + dy};
+                ASSERT_TRUE(std::ranges::any_of(
+                    std::views::iota(0U, points.size() - 1),
+                    [&](std::uint32_t i) {
+                      return DistanceToSegment(p, points[i], points[i + 1]) <= width / 2;
+                    }))
+                    << p.x << ", " << p.y;
+              }
+            }
+            continue;
+          }
+          if (inside({x, y}, covered)) continue;
+          // Any segment whose ink reaches into the pixel.
+          for (std::uint32_t i = 0; i + 1 < points.size(); ++i) {
+            if (DistanceToSegment({x, y}, points[i], points[i + 1]) > width / 2 + 0.71F) continue;
+            bool touches = false;
+            for (float dy = -0.45F; dy <= 0.45F && !touches; dy += 0.1F) {
+              for (float dx = -0.45F; dx <= 0.45F && !touches; dx += 0.1F) {
+                touches = DistanceToSegment({x + dx, y + dy}, points[i], points[i + 1]) < width / 2;
+              }
+            }
+            if (touches) {
+              ASSERT_TRUE(std::ranges::binary_search(segments, i)) << x << ", " << y << ": " << i;
+            }
+          }
+        }
+      }
+    }
+    // Much of the spot is shaded through and filled outright.
+    EXPECT_GT(full, 20U * 36 / 4);
+  }
 }
 
 }  // namespace

@@ -126,6 +126,14 @@ std::optional<float> PixelSize(const ID2D1RenderTarget& target) {
   return 1 / scale;
 }
 
+/// Where the target's pixels lie in canvas units; its transform neither turns nor is singular.
+SegmentGrid::PixelLattice PixelsOf(const ID2D1RenderTarget& target) {
+  const Matrix3x2F m = target.GetTransform();
+  const Dpi dpi = target.GetDpi();
+  return {{-m.dx / m.m11, -m.dy / m.m22},
+          {DefaultDpi / (dpi.x * std::abs(m.m11)), DefaultDpi / (dpi.y * std::abs(m.m22))}};
+}
+
 }  // namespace
 
 DXConstantWidthStroke::DXConstantWidthStroke(std::shared_ptr<IDXResources> resources,
@@ -220,7 +228,9 @@ void DXConstantWidthStroke::Renew(ID2D1RenderTarget& target, const ID2D1SolidCol
   // each, only the part that comes that near is stroked: the ink of the rest, its caps included,
   // stays outside.
   const D2D_RECT_F touched = Inflated(box, stroke->Width() * 0.5F + 3 * pixel);
-  const auto [redrawn, covered] = maskGrid->Near(Inflated(box, pixel));
+  auto [redrawn, covered] = maskGrid->Near(Inflated(box, pixel));
+  const std::vector<D2D_RECT_F> full = maskGrid->FullPixels(box, PixelsOf(target));
+  covered.insert(covered.end(), full.begin(), full.end());
   const auto path = resources->GetD2DFactory().CreatePathGeometry();
   const auto sink = path->Open();
   sink->SetSegmentFlags(D2D1_PATH_SEGMENT_FORCE_ROUND_LINE_JOIN);

@@ -16,10 +16,12 @@ constexpr float MaxCell = 1 << 30;
 // Round caps and joins are drawn as polygons that stay within a tenth of a pixel of the arc.
 constexpr float ArcTolerance = 0.25F;
 // A cell that many segments reach into keeps at least the latest of them, which the stroke goes on
-// from, and those nearest to each of a square of points over it.
+// from; for a wide line also those nearest to each of a square of points over it, and for a thin
+// one those that touch a pixel that is not wholly ink, up to a limit.
 constexpr std::size_t MaxPerCell = 8;
 constexpr std::size_t Latest = 1;
 constexpr std::size_t PruneAfter = 4;
+constexpr std::size_t MaxWithLattice = 256;
 // The points lie at most this many pixels apart, so that what a left-out segment may have added is
 // no wider; a cell of a wide line needs more of them.
 constexpr float SampleSpacing = 2.0F;
@@ -34,6 +36,8 @@ constexpr float EdgeTolerance = 0.02F;
 constexpr std::int64_t TileSide = 64;
 // A segment longer than this many lattice points is left out of it.
 constexpr float MaxLatticeLength = 1 << 16;
+// Whole pixels are looked for in boxes of at most so many pixels.
+constexpr double MaxPixelsFilled = 1 << 20;
 
 float DistanceToSegment(D2D_POINT_2F p, D2D_POINT_2F a, D2D_POINT_2F b) {
   const float dx = b.x - a.x;
@@ -63,6 +67,15 @@ std::pair<float, float> RowSpan(D2D_POINT_2F a, D2D_POINT_2F b, float y, float w
 
 std::int64_t TileOf(std::int64_t at) {
   return at >= 0 ? at / TileSide : -((-at - 1) / TileSide) - 1;
+}
+
+// Each lattice point vouches for the square of one step about it: these are the first and the last
+// that vouch for some part of a span.
+std::int64_t LatticeFirst(float at, float step) {
+  return static_cast<std::int64_t>(std::floor(at / step + 0.5F));
+}
+std::int64_t LatticeLast(float at, float step) {
+  return static_cast<std::int64_t>(std::ceil(at / step - 0.5F));
 }
 
 std::uint64_t Key(std::int64_t x, std::int64_t y) {
@@ -148,13 +161,55 @@ void SegmentGrid::Note(Cell& cell, std::int64_t x, std::int64_t y, std::uint32_t
     return;
   }
   cell.segments.push_back(segment);
-  // Pruned again only after a few more, which spreads its cost.
-  if (cell.segments.size() < std::max(MaxPerCell, cell.kept + PruneAfter)) return;
-  if (IsInked(left, top, extent)) {
+  // Pruned again only after a few more, which spreads its cost; with a lattice a cell may keep
+  // many, and waits for half as many again.
+  const std::size_t more = latticeStep != 0 ? std::max(PruneAfter, cell.kept / 2) : PruneAfter;
+  if (cell.segments.size() < std::max(MaxPerCell, cell.kept + more)) return;
+  const D2D_RECT_F about{left, top, left + extent, top + extent};
+  if (IsInked(about) || (latticeStep != 0 && !KeepReachingBare(cell, about))) {
     cell = {true, {}};
     return;
   }
+  // Pixels that are never wholly ink, as at the tips of flicks that end in one place for long,
+  // would keep ever more segments; past this many the cell is pruned by points, which bounds the
+  // cost of a late point, though it may then lose a sliver of their coverage.
+  if (latticeStep == 0 || cell.segments.size() > MaxWithLattice) {
+    KeepNearestToSamples(cell, about);
+  }
+  cell.kept = cell.segments.size();
+}
 
+bool SegmentGrid::KeepReachingBare(Cell& cell, const D2D_RECT_F& about) const {
+  // The lattice points that vouch for some part of a pixel about the cell, as `IsInked` reads them.
+  std::vector<D2D_POINT_2F> bare;
+  const std::int64_t x0 = LatticeFirst(about.left, latticeStep);
+  const std::int64_t x1 = LatticeLast(about.right, latticeStep);
+  const std::int64_t y0 = LatticeFirst(about.top, latticeStep);
+  const std::int64_t y1 = LatticeLast(about.bottom, latticeStep);
+  for (std::int64_t y = y0; y <= y1; ++y) {
+    for (std::int64_t x = x0; x <= x1; ++x) {
+      if (!IsInked(x, y)) {
+        bare.push_back({static_cast<float>(x) * latticeStep, static_cast<float>(y) * latticeStep});
+      }
+    }
+  }
+  if (bare.empty()) return false;
+  // A pixel that the ink of a segment touches lies wholly within a pixel's diagonal of that ink,
+  // and a pixel that is not wholly ink holds a part of the square that some bare point vouches for.
+  const float touching =
+      std::abs(width) / 2 + ArcTolerance * pixel + 1.4143F * pixel + latticeStep * HalfDiagonal;
+  const std::uint32_t latest = cell.segments.back();
+  std::erase_if(cell.segments, [&](std::uint32_t segment) {
+    return segment != latest && std::ranges::none_of(bare, [&](D2D_POINT_2F point) {
+             return DistanceTo(segment, point) <= touching;
+           });
+  });
+  return true;
+}
+
+void SegmentGrid::KeepNearestToSamples(Cell& cell, const D2D_RECT_F& about) const {
+  const float inside = std::abs(width) / 2 - ArcTolerance * pixel;
+  const float extent = about.right - about.left;
   // Any point lies within this of a sample, which tells how near the nearest segment is to it.
   const int samples = std::clamp(static_cast<int>(std::ceil(extent / (SampleSpacing * pixel))),
                                  MinSamples, MaxSamples);
@@ -168,8 +223,8 @@ void SegmentGrid::Note(Cell& cell, std::int64_t x, std::int64_t y, std::uint32_t
   bool covered = true;
   for (int i = 0; i < samples; ++i) {
     for (int j = 0; j < samples; ++j) {
-      const D2D_POINT_2F sample{left + (static_cast<float>(i) + 0.5F) * step,
-                                top + (static_cast<float>(j) + 0.5F) * step};
+      const D2D_POINT_2F sample{about.left + (static_cast<float>(i) + 0.5F) * step,
+                                about.top + (static_cast<float>(j) + 0.5F) * step};
       float nearest = INFINITY;
       std::uint32_t nearestSegment = 0;
       for (const std::uint32_t other : cell.segments) {
@@ -199,7 +254,6 @@ void SegmentGrid::Note(Cell& cell, std::int64_t x, std::int64_t y, std::uint32_t
   std::ranges::sort(kept);
   kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
   cell.segments = std::move(kept);
-  cell.kept = static_cast<std::uint8_t>(cell.segments.size());
 }
 
 void SegmentGrid::MarkInked(std::uint32_t segment) {
@@ -242,20 +296,21 @@ void SegmentGrid::MarkInked(std::int64_t x, std::int64_t y) {
       static_cast<std::size_t>((y - tileY * TileSide) * TileSide + (x - tileX * TileSide)));
 }
 
-bool SegmentGrid::IsInked(float left, float top, float extent) const {
+bool SegmentGrid::IsInked(std::int64_t x, std::int64_t y) const {
+  const std::int64_t tileX = TileOf(x);
+  const std::int64_t tileY = TileOf(y);
+  const auto tile = inked.find(Key(tileX, tileY));
+  return tile != inked.end() && tile->second.test(static_cast<std::size_t>(
+                                    (y - tileY * TileSide) * TileSide + (x - tileX * TileSide)));
+}
+
+bool SegmentGrid::IsInked(const D2D_RECT_F& box) const {
   if (latticeStep == 0) return false;
-  // Each point vouches for the square of one step about it.
-  const auto first = [this](float at) {
-    return static_cast<std::int64_t>(std::floor(at / latticeStep + 0.5F));
-  };
-  const auto last = [this](float at) {
-    return static_cast<std::int64_t>(std::ceil(at / latticeStep - 0.5F));
-  };
-  const std::int64_t x0 = first(left);
-  const std::int64_t x1 = last(left + extent);
-  const std::int64_t y0 = first(top);
-  const std::int64_t y1 = last(top + extent);
-  // Tile by tile, as the square spans few of them.
+  const std::int64_t x0 = LatticeFirst(box.left, latticeStep);
+  const std::int64_t x1 = LatticeLast(box.right, latticeStep);
+  const std::int64_t y0 = LatticeFirst(box.top, latticeStep);
+  const std::int64_t y1 = LatticeLast(box.bottom, latticeStep);
+  // Tile by tile, as the box spans few of them.
   for (std::int64_t tileY = TileOf(y0); tileY <= TileOf(y1); ++tileY) {
     for (std::int64_t tileX = TileOf(x0); tileX <= TileOf(x1); ++tileX) {
       const auto tile = inked.find(Key(tileX, tileY));
@@ -272,6 +327,39 @@ bool SegmentGrid::IsInked(float left, float top, float extent) const {
     }
   }
   return true;
+}
+
+std::vector<D2D_RECT_F> SegmentGrid::FullPixels(const D2D_RECT_F& box,
+                                                const PixelLattice& pixels) const {
+  std::vector<D2D_RECT_F> full;
+  if (latticeStep == 0 || inked.empty()) return full;
+  const double w = pixels.size.width;
+  const double h = pixels.size.height;
+  const double left = std::floor((box.left - pixels.origin.x) / w);
+  const double right = std::floor((box.right - pixels.origin.x) / w);
+  const double top = std::floor((box.top - pixels.origin.y) / h);
+  const double bottom = std::floor((box.bottom - pixels.origin.y) / h);
+  // A box so large is renewed only for a piece far longer than any drawn by hand between two
+  // passes; there the whole pixels are left to the segments that the cells keep, and where a cell
+  // let go of some a pixel may show lighter.
+  if (!((right - left + 1) * (bottom - top + 1) <= MaxPixelsFilled)) return full;
+  const auto atX = [&](double i) { return static_cast<float>(pixels.origin.x + i * w); };
+  const auto atY = [&](double j) { return static_cast<float>(pixels.origin.y + j * h); };
+  for (double j = top; j <= bottom; ++j) {
+    bool open = false;
+    for (double i = left; i <= right; ++i) {
+      const D2D_RECT_F pixel{atX(i), atY(j), atX(i + 1), atY(j + 1)};
+      if (!IsInked(pixel)) {
+        open = false;
+      } else if (open) {
+        full.back().right = pixel.right;
+      } else {
+        full.push_back(pixel);
+        open = true;
+      }
+    }
+  }
+  return full;
 }
 
 SegmentGrid::Found SegmentGrid::Near(const D2D_RECT_F& box) const {

@@ -24,8 +24,13 @@ namespace VemraDX {
 ///
 /// A thin line never covers a cell alone. For one, the grid also notes a fine lattice of points
 /// that lie well inside the ink of some segment, whether or not that segment is kept; once every
-/// point about a cell is one of them, every pixel touching the cell is wholly ink, as ink is only
-/// ever added.
+/// point about a pixel is one of them, the pixel is wholly ink, as ink is only ever added, and it
+/// can be filled outright. A crowded cell then keeps every segment that touches a pixel about it
+/// that is not yet wholly ink, and only those: the others change no pixel that is not filled
+/// outright, so the drawing stays what the whole polyline gives. Where a spot is shaded for long
+/// its pixels fill up, and only segments at its rim stay. A cell whose pixels never fill, as at the
+/// tips of flicks that end about one place for long, is pruned by points as for a wide line once it
+/// keeps a few hundred, which bounds its cost.
 ///
 /// Units are those of the points. It has no lock.
 class SegmentGrid {
@@ -50,15 +55,26 @@ class SegmentGrid {
     /// Where every pixel is wholly ink, whichever segments made it so.
     std::vector<D2D_RECT_F> covered;
   };
-  /// Within `box`, the pixels that `covered` does not hold depend only on `segments`.
+  /// Within `box`, the pixels that `covered` does not hold depend only on `segments`, but for
+  /// those that `FullPixels` gives.
   Found Near(const D2D_RECT_F& box) const;
+
+  /// The pixels of a target, as its edges lie in the units of the points: at `origin` plus a whole
+  /// number of `size`.
+  struct PixelLattice {
+    D2D_POINT_2F origin;
+    D2D_SIZE_F size;
+  };
+  /// The pixels within `box` that are wholly ink, in runs along rows. Only for a line that keeps a
+  /// lattice; none otherwise. The pixels must be no larger than the grid's.
+  std::vector<D2D_RECT_F> FullPixels(const D2D_RECT_F& box, const PixelLattice& pixels) const;
 
  private:
   struct Cell {
     bool covered = false;
     std::vector<std::uint32_t> segments;  ///< Ascending.
     /// How many were kept when it was last pruned.
-    std::uint8_t kept = 0;
+    std::size_t kept = 0;
   };
   struct CellRange {
     std::int64_t left, top, right, bottom;
@@ -77,8 +93,14 @@ class SegmentGrid {
   /// Notes the lattice points that lie well inside the ink of `segment`.
   void MarkInked(std::uint32_t segment);
   void MarkInked(std::int64_t x, std::int64_t y);
-  /// Whether every lattice point about the square is noted.
-  bool IsInked(float left, float top, float extent) const;
+  /// Whether every lattice point about the box is noted.
+  bool IsInked(const D2D_RECT_F& box) const;
+  bool IsInked(std::int64_t x, std::int64_t y) const;
+  /// Prunes a crowded cell of a line that keeps a lattice: it keeps the segments that reach a
+  /// pixel about the cell that is not wholly ink. Answers false when every such pixel is.
+  bool KeepReachingBare(Cell& cell, const D2D_RECT_F& about) const;
+  /// Prunes a crowded cell of a wide line by points spread over it.
+  void KeepNearestToSamples(Cell& cell, const D2D_RECT_F& about) const;
 
   /// 64 x 64 lattice points.
   using Tile = std::bitset<4096>;
