@@ -378,6 +378,58 @@ TEST(LiveInkShading, AThinLineOverOneSpotShowsWhatOnePieceShows) {
   }
 }
 
+/// Each new point lies thousands of pixels beyond the other side of the target, so that every piece
+/// crosses it from far away. Where the long edges cross a row of pixels, the rasteriser rounds them
+/// a little differently in each drawing, in many pixels; a piece missing or drawn twice would
+/// differ by far more.
+TEST(LiveInkJumps, PiecesFromFarAwayShowWhatOnePieceShows) {
+  Path path;
+  for (int i = 0; i < 24; ++i) {
+    const auto at = static_cast<float>(i);
+    path.push_back({i % 2 == 0 ? -3000.0F : 3200.0F, 50 + 45 * std::sin(at * 1.3F)});
+  }
+  // Also where a DIP has two pixels, and zoomed in.
+  const std::function<std::unique_ptr<Holder>()> holders[] = {
+      [] { return std::make_unique<Offscreen>(); },
+      [] {
+        auto panel = std::make_unique<OnPanel>(2.0F);
+        panel->View(OtherZoom, false);
+        return panel;
+      },
+  };
+  for (const auto& makeHolder : holders) {
+    for (const Tool tool : {Tool::Line, Tool::Marker, Tool::Eraser}) {
+      for (const float width : {8.0F, 150.0F}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "tool " << static_cast<int>(tool) << ", width " << width);
+        const auto begin = [&](DXInkLayer& ink) {
+          if (tool == Tool::Line) ink.BeginLineStroke({Translucent, 200, 30, 60}, width);
+          if (tool == Tool::Marker) ink.BeginMarkerStroke({Opaque, 200, 30, 60}, width);
+          if (tool == Tool::Eraser) ink.BeginEraserStroke(width);
+        };
+        const auto holder = makeHolder();
+        TestInk live(holder->Transit());
+        live.ink->LoadDataSet(EarlierInk());
+        holder->Add(live.ink);
+        begin(*live.ink);
+        for (const D2D_POINT_2F& point : path) {
+          live.Move({point});
+          holder->Render();
+        }
+        const Picture inProgress = holder->Render();
+
+        const auto other = makeHolder();
+        TestInk onePiece(other->Transit());
+        onePiece.ink->LoadDataSet(EarlierInk());
+        other->Add(onePiece.ink);
+        begin(*onePiece.ink);
+        onePiece.Move(path);
+        EXPECT_TRUE(LooksLike(inProgress, other->Render(), 17));
+      }
+    }
+  }
+}
+
 /// A line without width shows nothing, however long it goes over the same spot.
 TEST(LiveInkShading, ALineWithoutWidthShowsNothing) {
   Offscreen holder;
