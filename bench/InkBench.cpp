@@ -124,6 +124,35 @@ Trial LatePoint(const Begin& begin, DXInkPoint (Sheet::*path)() const = &Sheet::
   };
 }
 
+// A point of a line whose every piece comes from 30,000 pixels beyond one side of the screen and
+// goes as far beyond the other, against one whose pieces go from edge to edge: what lies beyond
+// the screen must cost next to nothing.
+Trial FarPoint() {
+  const auto jumping = [](float beyond) {
+    return [beyond](const Sheet& sheet) {
+      const float side = sheet.points % 2 == 0 ? -1.0F : 1.0F;
+      return DXInkPoint{960 + side * (960 + beyond), 500 + static_cast<float>(sheet.points % 97),
+                        sheet.points * 8000};
+    };
+  };
+  const auto far = std::make_shared<Sheet>(Scribbles(50, 20));
+  const auto across = std::make_shared<Sheet>(Scribbles(50, 20));
+  for (const auto& sheet : {far, across}) sheet->ink->BeginLineStroke(Ink, 5);
+  const auto next = [](Sheet& sheet, const auto& path) {
+    ++sheet.points;
+    const DXInkPoint point = path(sheet);
+    return Seconds([&] {
+      sheet.ink->AddPoint(point, 1);
+      sheet.renderer->Render(0);
+    });
+  };
+  for (int i = 0; i < 200; ++i) {
+    next(*far, jumping(30'000));
+    next(*across, jumping(0));
+  }
+  return [=] { return Sample{next(*far, jumping(30'000)), next(*across, jumping(0))}; };
+}
+
 // What clear ink costs more than opaque ink, a few hundred points into the same path.
 Trial PointAgainstPen(const Begin& begin) {
   const Strokes earlier = Scribbles(50, 20);
@@ -203,6 +232,7 @@ const Comparison lateThin("ink_late_point/thin_line_flicking", 1.5, 41, [] {
   return LatePoint([](DXInkLayer& ink) { ink.BeginLineStroke(Ink, 1); }, &Sheet::Flicking);
 });
 const Comparison latePen("ink_late_point/pen", 1.5, 41, [] { return LatePoint(Pen); });
+const Comparison farPoint("ink_far_point", 2, 41, FarPoint);
 const Comparison eraser("ink_eraser_point", 1.5, 41, [] { return PointAgainstPen(Eraser); });
 
 }  // namespace

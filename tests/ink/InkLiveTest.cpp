@@ -291,6 +291,33 @@ TEST(LiveInkOpacity, FadesTheWholePictureWhileAStrokeIsInProgress) {
   }
 }
 
+using MakeHolderFn = std::function<std::unique_ptr<Holder>()>;
+
+/// What a layer shows with a stroke along the path drawn pass by pass, and with the whole path
+/// given at once, over the earlier ink when asked.
+std::pair<Picture, Picture> LiveAndOnePiece(const MakeHolderFn& makeHolder,
+                                            const std::function<void(DXInkLayer&)>& begin,
+                                            const Path& path, bool overEarlierInk = true) {
+  const auto holder = makeHolder();
+  TestInk live(holder->Transit());
+  if (overEarlierInk) live.ink->LoadDataSet(EarlierInk());
+  holder->Add(live.ink);
+  begin(*live.ink);
+  for (const D2D_POINT_2F& point : path) {
+    live.Move({point});
+    holder->Render();
+  }
+  const Picture inProgress = holder->Render();
+
+  const auto other = makeHolder();
+  TestInk onePiece(other->Transit());
+  if (overEarlierInk) onePiece.ink->LoadDataSet(EarlierInk());
+  other->Add(onePiece.ink);
+  begin(*onePiece.ink);
+  onePiece.Move(path);
+  return {inProgress, other->Render()};
+}
+
 /// Back and forth over one spot for long, as when shading it, so that the stroke covers most of
 /// its own earlier segments many times over.
 Path ShadingPath(int count) {
@@ -307,32 +334,19 @@ Path ShadingPath(int count) {
 /// a DIP, where a line is twice as many pixels wide.
 TEST(LiveInkShading, ALongStrokeOverOneSpotShowsWhatOnePieceShows) {
   const Path path = ShadingPath(1500);
-  const std::function<std::unique_ptr<Holder>()> holders[] = {
+  const MakeHolderFn holders[] = {
       [] { return std::make_unique<Offscreen>(); },
       [] { return std::make_unique<OnPanel>(2.0F); },
   };
   for (const auto& makeHolder : holders) {
     for (const Tool tool : {Tool::Line, Tool::Marker, Tool::Eraser}) {
       SCOPED_TRACE(::testing::Message() << "tool " << static_cast<int>(tool));
-      const LiveCase how{tool, Opaque};
-      const auto holder = makeHolder();
-      TestInk live(holder->Transit());
-      live.ink->LoadDataSet(EarlierInk());
-      holder->Add(live.ink);
-      Begin(*live.ink, how);
-      for (const D2D_POINT_2F& point : path) {
-        live.Move({point});
-        holder->Render();
-      }
-      const Picture inProgress = holder->Render();
-
-      const auto other = makeHolder();
-      TestInk onePiece(other->Transit());
-      onePiece.ink->LoadDataSet(EarlierInk());
-      other->Add(onePiece.ink);
-      Begin(*onePiece.ink, how);
-      onePiece.Move(path);
-      const Picture expected = other->Render();
+      const auto [inProgress, expected] = LiveAndOnePiece(
+          makeHolder,
+          [tool](DXInkLayer& ink) {
+            Begin(ink, {tool, Opaque});
+          },
+          path);
       EXPECT_TRUE(LooksLike(inProgress, expected, 17));
       EXPECT_TRUE(LooksLike(inProgress, expected, 1, 120));
     }
@@ -363,30 +377,55 @@ TEST(LiveInkShading, AThinLineOverOneSpotShowsWhatOnePieceShows) {
   for (const auto [width, zoom] :
        {Case{1, 1}, Case{1.5F, 1}, Case{2, 1}, Case{2.5F, 1}, Case{4, 1}, Case{4, 0.4F}}) {
     SCOPED_TRACE(::testing::Message() << "width " << width << " at zoom " << zoom);
-    const auto holder = [zoom]() -> std::unique_ptr<Holder> {
-      if (zoom == 1) return std::make_unique<Offscreen>();
-      auto panel = std::make_unique<OnPanel>();
-      panel->View(zoom, false);
-      return panel;
-    };
-    const auto shown = holder();
-    TestInk live(shown->Transit());
-    shown->Add(live.ink);
-    live.ink->BeginLineStroke({255, 200, 30, 60}, width);
-    for (const D2D_POINT_2F& point : path) {
-      live.Move({point});
-      shown->Render();
-    }
-    const Picture inProgress = shown->Render();
-
-    const auto other = holder();
-    TestInk onePiece(other->Transit());
-    other->Add(onePiece.ink);
-    onePiece.ink->BeginLineStroke({255, 200, 30, 60}, width);
-    onePiece.Move(path);
-    const Picture expected = other->Render();
+    const auto [inProgress, expected] = LiveAndOnePiece(
+        [zoom]() -> std::unique_ptr<Holder> {
+          if (zoom == 1) return std::make_unique<Offscreen>();
+          auto panel = std::make_unique<OnPanel>();
+          panel->View(zoom, false);
+          return panel;
+        },
+        [width](DXInkLayer& ink) {
+          ink.BeginLineStroke({255, 200, 30, 60}, width);
+        },
+        path, false);
     EXPECT_TRUE(LooksLike(inProgress, expected, 17));
     EXPECT_TRUE(LooksLike(inProgress, expected, 1, 120));
+  }
+}
+
+/// Each new point lies thousands of pixels beyond the other side of the target, so that every piece
+/// crosses it from far away. Where the long edges cross a row of pixels, the rasteriser rounds them
+/// a little differently in each drawing, in many pixels; a piece missing or drawn twice would
+/// differ by far more.
+TEST(LiveInkJumps, PiecesFromFarAwayShowWhatOnePieceShows) {
+  Path path;
+  for (int i = 0; i < 24; ++i) {
+    const auto at = static_cast<float>(i);
+    path.push_back({i % 2 == 0 ? -3000.0F : 3200.0F, 50 + 45 * std::sin(at * 1.3F)});
+  }
+  // Also where a DIP has two pixels, and zoomed in.
+  const MakeHolderFn holders[] = {
+      [] { return std::make_unique<Offscreen>(); },
+      [] {
+        auto panel = std::make_unique<OnPanel>(2.0F);
+        panel->View(OtherZoom, false);
+        return panel;
+      },
+  };
+  for (const auto& makeHolder : holders) {
+    for (const Tool tool : {Tool::Line, Tool::Marker, Tool::Eraser}) {
+      for (const float width : {8.0F, 150.0F}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "tool " << static_cast<int>(tool) << ", width " << width);
+        const auto begin = [tool, width](DXInkLayer& ink) {
+          if (tool == Tool::Line) ink.BeginLineStroke({Translucent, 200, 30, 60}, width);
+          if (tool == Tool::Marker) ink.BeginMarkerStroke({Opaque, 200, 30, 60}, width);
+          if (tool == Tool::Eraser) ink.BeginEraserStroke(width);
+        };
+        const auto [inProgress, onePiece] = LiveAndOnePiece(makeHolder, begin, path);
+        EXPECT_TRUE(LooksLike(inProgress, onePiece, 17));
+      }
+    }
   }
 }
 

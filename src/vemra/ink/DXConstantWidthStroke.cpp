@@ -134,6 +134,20 @@ SegmentGrid::PixelLattice PixelsOf(const ID2D1RenderTarget& target) {
           {DefaultDpi / (dpi.x * std::abs(m.m11)), DefaultDpi / (dpi.y * std::abs(m.m22))}};
 }
 
+/// The target's pixels in canvas units, or nothing when its transform turns or is singular.
+std::optional<D2D_RECT_F> AreaOf(const ID2D1RenderTarget& target) {
+  const Matrix3x2F m = target.GetTransform();
+  const auto inverse = m.Inverted();
+  if (!target.GetBitmap() || !inverse || m.m12 != 0 || m.m21 != 0) return std::nullopt;
+  const SizeU pixels = target.GetBitmap()->GetPixelSize();
+  const Dpi dpi = target.GetDpi();
+  const D2D_POINT_2F a = inverse->TransformPoint({0, 0});
+  const D2D_POINT_2F b =
+      inverse->TransformPoint({static_cast<float>(pixels.width) * DefaultDpi / dpi.x,
+                               static_cast<float>(pixels.height) * DefaultDpi / dpi.y});
+  return D2D_RECT_F{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
 }  // namespace
 
 DXConstantWidthStroke::DXConstantWidthStroke(std::shared_ptr<IDXResources> resources,
@@ -215,8 +229,11 @@ DXInkObject::MaskResult DXConstantWidthStroke::ContinueMask(ID2D1RenderTarget& t
   }
 
   const auto brush = PrepareBrush(target, MaskColor);
+  // A box beyond the target, whose clip would hold no pixel, is not worth its segments: a piece
+  // that comes from far away would otherwise cost a box for every few pixels of the way.
+  const std::optional<D2D_RECT_F> area = AreaOf(target);
   for (const D2D_RECT_F& box : BoxesAlong(piece, std::max(BoxSpan * *pixel, 2 * reach), reach)) {
-    Renew(target, *brush, box, *pixel);
+    if (!area || Overlap(box, Inflated(*area, *pixel))) Renew(target, *brush, box, *pixel);
   }
   return {count, color, renewed};
 }
