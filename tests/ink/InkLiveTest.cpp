@@ -397,6 +397,45 @@ TEST(LiveInkShading, AThinLineOverOneSpotShowsWhatOnePieceShows) {
 /// crosses it from far away. Where the long edges cross a row of pixels, the rasteriser rounds them
 /// a little differently in each drawing, in many pixels; a piece missing or drawn twice would
 /// differ by far more.
+/// The stroke begins far beyond the view, which then pans to it: what the layer noted of the first
+/// half, about the old view only, must not stand for what lies about the new one.
+TEST(LiveInkJumps, APanFarAwayMidStrokeShowsWhatOnePieceShows) {
+  Path first;
+  Path second;
+  for (int i = 0; i < 20; ++i) {
+    const auto at = static_cast<float>(i);
+    first.push_back({600 + 5 * at, 50 + 40 * std::sin(at * 1.3F)});
+    second.push_back({650 + 40 * std::sin(at * 0.9F), 10 + 4 * at});
+  }
+  const auto begin = [](DXInkLayer& ink) { ink.BeginLineStroke({Translucent, 200, 30, 60}, 8); };
+  const auto panTo = [](OnPanel& holder) { holder.screen.panel->SetTransform(1, 1, -550, 0); };
+
+  OnPanel shown;
+  TestInk live(shown.Transit());
+  shown.Add(live.ink);
+  begin(*live.ink);
+  for (const D2D_POINT_2F& point : first) {
+    live.Move({point});
+    shown.Render();
+  }
+  panTo(shown);
+  for (const D2D_POINT_2F& point : second) {
+    shown.Render();
+    live.Move({point});
+  }
+  const Picture inProgress = shown.Render();
+
+  OnPanel other;
+  TestInk onePiece(other.Transit());
+  other.Add(onePiece.ink);
+  panTo(other);
+  begin(*onePiece.ink);
+  Path whole = first;
+  whole.insert(whole.end(), second.begin(), second.end());
+  onePiece.Move(whole);
+  EXPECT_TRUE(LooksLike(inProgress, other.Render(), 17));
+}
+
 TEST(LiveInkJumps, PiecesFromFarAwayShowWhatOnePieceShows) {
   Path path;
   for (int i = 0; i < 24; ++i) {

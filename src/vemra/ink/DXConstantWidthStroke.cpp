@@ -34,11 +34,6 @@ void AddCurves(ID2D1GeometrySink& sink, std::span<const D2D_POINT_2F> points) {
   }
 }
 
-/// Reaches `by` further on every side.
-D2D_RECT_F Inflated(D2D_RECT_F box, float by) {
-  return {box.left - by, box.top - by, box.right + by, box.bottom + by};
-}
-
 D2D_RECT_F BoundsOf(std::span<const D2D_POINT_2F> points) {
   D2D_RECT_F box{points[0].x, points[0].y, points[0].x, points[0].y};
   for (const auto& [x, y] : points.subspan(1)) {
@@ -46,36 +41,6 @@ D2D_RECT_F BoundsOf(std::span<const D2D_POINT_2F> points) {
            std::max(box.bottom, y)};
   }
   return box;
-}
-
-struct Part {
-  D2D_POINT_2F from, to;
-};
-
-/// The part of the segment from `a` to `b` that lies within `box`, with the ends that lie within it
-/// as they are; nothing when the segment misses the box.
-std::optional<Part> PartWithin(D2D_POINT_2F a, D2D_POINT_2F b, const D2D_RECT_F& box) {
-  const float dx = b.x - a.x;
-  const float dy = b.y - a.y;
-  float first = 0;
-  float second = 1;
-  // Keeps the fractions t along the segment for which step * t <= room.
-  const auto keep = [&](float step, float room) {
-    if (step == 0) return room >= 0;
-    const float t = room / step;
-    if (step < 0) {
-      first = std::max(first, t);
-    } else {
-      second = std::min(second, t);
-    }
-    return first <= second;
-  };
-  if (!keep(-dx, a.x - box.left) || !keep(dx, box.right - a.x) || !keep(-dy, a.y - box.top) ||
-      !keep(dy, box.bottom - a.y)) {
-    return std::nullopt;
-  }
-  const auto at = [&](float t) { return D2D_POINT_2F{a.x + t * dx, a.y + t * dy}; };
-  return Part{first > 0 ? at(first) : a, second < 1 ? at(second) : b};
 }
 
 /// Boxes that together hold every point within `reach` of the polyline, each made of a run of it no
@@ -214,8 +179,13 @@ DXInkObject::MaskResult DXConstantWidthStroke::ContinueMask(ID2D1RenderTarget& t
   if (!pixel || !std::isfinite(reach) || !(stroke->Width() > 0)) {
     return DrawFrom(target, fromPoint, MaskColor);
   }
-  if (!maskGrid || !maskGrid->Fits(stroke->Width(), *pixel)) {
-    maskGrid.emplace(stroke->Width(), *pixel);
+  // The grid notes what lies about the target, and some way beyond for a pan; a view beyond that
+  // takes a new grid, as a zoom does.
+  const std::optional<D2D_RECT_F> area = AreaOf(target);
+  const D2D_RECT_F view = area.value_or(SegmentGrid::Everywhere);
+  if (!maskGrid || !maskGrid->Fits(stroke->Width(), *pixel, view)) {
+    const float panning = std::max(view.right - view.left, view.bottom - view.top) / 2;
+    maskGrid.emplace(stroke->Width(), *pixel, area ? Inflated(view, panning) : view);
   }
   maskGrid->Extend(stroke->Points().From(maskGrid->Points().size()));
   const std::span<const D2D_POINT_2F> points = maskGrid->Points();
@@ -231,7 +201,6 @@ DXInkObject::MaskResult DXConstantWidthStroke::ContinueMask(ID2D1RenderTarget& t
   const auto brush = PrepareBrush(target, MaskColor);
   // A box beyond the target, whose clip would hold no pixel, is not worth its segments: a piece
   // that comes from far away would otherwise cost a box for every few pixels of the way.
-  const std::optional<D2D_RECT_F> area = AreaOf(target);
   for (const D2D_RECT_F& box : BoxesAlong(piece, std::max(BoxSpan * *pixel, 2 * reach), reach)) {
     if (!area || Overlap(box, Inflated(*area, *pixel))) Renew(target, *brush, box, *pixel);
   }

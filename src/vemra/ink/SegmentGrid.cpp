@@ -84,11 +84,13 @@ std::uint64_t Key(std::int64_t x, std::int64_t y) {
 
 }  // namespace
 
-SegmentGrid::SegmentGrid(float width, float pixel)
+SegmentGrid::SegmentGrid(float width, float pixel, const D2D_RECT_F& area)
     : width(width),
       pixel(pixel),
       reach(std::abs(width) / 2 + 2 * pixel),
       side(std::max(std::abs(width) / 2, pixel)),
+      area(area),
+      noted(Inflated(area, reach + 2 * side + 2 * pixel)),
       latticeStep(std::abs(width) <= MaxLatticeWidth * pixel ? LatticeStep * pixel : 0) {}
 
 SegmentGrid::CellRange SegmentGrid::CellsOf(const D2D_RECT_F& box) const {
@@ -109,10 +111,13 @@ void SegmentGrid::Extend(std::span<const D2D_POINT_2F> more) {
   }
 }
 
+// A segment that runs far beyond the area would otherwise take cells all along, or be looked at
+// by every box it passes.
 void SegmentGrid::Add(std::uint32_t segment) {
-  MarkInked(segment);
-  const D2D_POINT_2F from = points[segment];
-  const D2D_POINT_2F to = points[segment + 1];
+  const auto part = PartWithin(points[segment], points[segment + 1], noted);
+  if (!part) return;
+  const auto [from, to] = *part;
+  MarkInked(from, to);
   const D2D_RECT_F box{std::min(from.x, to.x) - reach, std::min(from.y, to.y) - reach,
                        std::max(from.x, to.x) + reach, std::max(from.y, to.y) + reach};
   const CellRange range = CellsOf(box);
@@ -256,10 +261,8 @@ void SegmentGrid::KeepNearestToSamples(Cell& cell, const D2D_RECT_F& about) cons
   cell.segments = std::move(kept);
 }
 
-void SegmentGrid::MarkInked(std::uint32_t segment) {
+void SegmentGrid::MarkInked(D2D_POINT_2F a, D2D_POINT_2F b) {
   if (latticeStep == 0) return;
-  const D2D_POINT_2F a = points[segment];
-  const D2D_POINT_2F b = points[segment + 1];
   const float length = Length(b.x - a.x, b.y - a.y);
   if (!(length / latticeStep < MaxLatticeLength) || !IsUsablePosition(a.x, a.y) ||
       !IsUsablePosition(b.x, b.y)) {

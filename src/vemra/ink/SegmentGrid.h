@@ -1,6 +1,7 @@
 #pragma once
 
 #include <bitset>
+#include <cmath>
 #include <cstdint>
 #include <span>
 #include <unordered_map>
@@ -36,13 +37,18 @@ namespace VemraDX {
 class SegmentGrid {
  public:
   /// `pixel` is the side of a pixel, both finite.
-  SegmentGrid(float width, float pixel);
+  /// Only boxes within `area` may be asked about: of a segment, only the part near it is noted.
+  SegmentGrid(float width, float pixel, const D2D_RECT_F& area = Everywhere);
 
   /// What holds for a pixel holds for a somewhat smaller one, as when the view is zoomed in a
-  /// little; but what the grid leaves out must stay narrower than a pixel or two.
-  bool Fits(float width, float pixel) const {
-    return width == this->width && pixel <= this->pixel && pixel >= this->pixel * 0.75F;
+  /// little; but what the grid leaves out must stay narrower than a pixel or two. The view must lie
+  /// within the grid's area.
+  bool Fits(float width, float pixel, const D2D_RECT_F& view = Everywhere) const {
+    return width == this->width && pixel <= this->pixel && pixel >= this->pixel * 0.75F &&
+           area.left <= view.left && view.right <= area.right && area.top <= view.top &&
+           view.bottom <= area.bottom;
   }
+  static constexpr D2D_RECT_F Everywhere{-INFINITY, -INFINITY, INFINITY, INFINITY};
 
   /// Takes in the points beyond those it has. The earlier ones must be the same as before.
   void Extend(std::span<const D2D_POINT_2F> more);
@@ -91,7 +97,7 @@ class SegmentGrid {
   void Note(Cell& cell, std::int64_t x, std::int64_t y, std::uint32_t segment) const;
   float DistanceTo(std::uint32_t segment, D2D_POINT_2F point) const;
   /// Notes the lattice points that lie well inside the ink of `segment`.
-  void MarkInked(std::uint32_t segment);
+  void MarkInked(D2D_POINT_2F a, D2D_POINT_2F b);
   void MarkInked(std::int64_t x, std::int64_t y);
   /// Whether every lattice point about the box is noted.
   bool IsInked(const D2D_RECT_F& box) const;
@@ -110,6 +116,10 @@ class SegmentGrid {
   /// How far the pixels of a segment reach from its axis.
   const float reach;
   const float side;
+  const D2D_RECT_F area;
+  /// Where what a segment reaches is noted: the area, and as far beyond as a cell about its edge
+  /// may need.
+  const D2D_RECT_F noted;
   std::vector<D2D_POINT_2F> points;
   std::unordered_map<std::uint64_t, Cell> cells;
   std::vector<WideSegment> wide;

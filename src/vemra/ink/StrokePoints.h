@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "vemra/core/Platform.h"
 #include "vemra/platform/graphics/D2DTypes.h"
@@ -52,6 +54,41 @@ float Distance(StrokePoint a, StrokePoint b) {
 /// Whether two boxes share a point, their edges included.
 inline bool Overlap(const D2D_RECT_F& a, const D2D_RECT_F& b) {
   return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+/// Reaches `by` further on every side.
+inline D2D_RECT_F Inflated(D2D_RECT_F box, float by) {
+  return {box.left - by, box.top - by, box.right + by, box.bottom + by};
+}
+
+struct Part {
+  D2D_POINT_2F from, to;
+};
+
+/// The part of the segment from `a` to `b` that lies within `box`, with the ends that lie within it
+/// as they are; nothing when the segment misses the box.
+inline std::optional<Part> PartWithin(D2D_POINT_2F a, D2D_POINT_2F b, const D2D_RECT_F& box) {
+  const float dx = b.x - a.x;
+  const float dy = b.y - a.y;
+  float first = 0;
+  float second = 1;
+  // Keeps the fractions t along the segment for which step * t <= room.
+  const auto keep = [&](float step, float room) {
+    if (step == 0) return room >= 0;
+    const float t = room / step;
+    if (step < 0) {
+      first = std::max(first, t);
+    } else {
+      second = std::min(second, t);
+    }
+    return first <= second;
+  };
+  if (!keep(-dx, a.x - box.left) || !keep(dx, box.right - a.x) || !keep(-dy, a.y - box.top) ||
+      !keep(dy, box.bottom - a.y)) {
+    return std::nullopt;
+  }
+  const auto at = [&](float t) { return D2D_POINT_2F{a.x + t * dx, a.y + t * dy}; };
+  return Part{first > 0 ? at(first) : a, second < 1 ? at(second) : b};
 }
 
 /// Far beyond any canvas. A stroke is drawn as one shape, which the rasteriser refuses whole
