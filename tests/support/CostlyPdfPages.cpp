@@ -198,6 +198,16 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
                std::string(64, '\xFF') + " EI Q " + RedLeftHalf}});
        },
        false},
+      // The look ahead gives up soon after content nests too deep, which the walk leaves out.
+      {"InlineCcittBeyondDeepNesting",
+       "the same image just after content that nests a thousand and one saves deep",
+       [] {
+         return MakePdf({{NestedSaves(1001) +
+                          " 200 0 0 100 0 0 cm BI /W 16 /H 16 /CS /G /BPC 1 /F /CCF /DP << /K -1 "
+                          "/Columns 200000000 /Rows 100000000 >> ID " +
+                          std::string(64, '\xFF') + " EI"}});
+       },
+       false},
       // Streams that the library draws as content whatever their dictionaries say.
       {"InlineCcittInGlyph", "a Type 3 glyph that draws an inline CCITT image as wide as that",
        [] {

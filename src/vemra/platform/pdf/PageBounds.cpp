@@ -211,14 +211,22 @@ std::uint64_t InlineJpeg2000Pixels(std::vector<char>& data, Object&& dict) {
 // and a fax decoder its rows when it is made, which for an inline image is before any device sees
 // it. So the content is read ahead, as the interpreter reads it, for inline JPEG 2000 images that
 // claim more than the budget and inline fax images whose rows are wider than the image.
+//
+// Content that nests deeper than the budget is left out where it does, and the walk stops a few
+// operators after that, so reading on beyond a margin would only cost.
 bool HoldsCostlyInlineImage(XRef& xref, Object& content, const PageBudget& budget) {
   // Poppler's lexer aborts the process on anything else, such as the null of a page without
   // content.
   if (!content.isStream() && !content.isArray()) return false;
+  constexpr std::uint64_t BeyondTooDeep = 1024;
   Parser parser(&xref, &content, false);
-  for (std::uint64_t count = 0; count < budget.operators; ++count) {
+  int nesting = 0;
+  std::uint64_t end = budget.operators;
+  for (std::uint64_t count = 0; count < end; ++count) {
     Object object = parser.getObj();
     if (object.isEOF()) return false;
+    if (object.isCmd("q") && ++nesting > budget.nesting) end = std::min(end, count + BeyondTooDeep);
+    if (object.isCmd("Q")) --nesting;
     if (!object.isCmd("BI")) continue;
     Object dict(new Dict(&xref));
     bool jpeg2000 = false;
