@@ -116,7 +116,8 @@ void SegmentGrid::Extend(std::span<const D2D_POINT_2F> more) {
 void SegmentGrid::Add(std::uint32_t segment) {
   const auto part = PartWithin(points[segment], points[segment + 1], noted);
   if (!part) return;
-  const auto [from, to] = *part;
+  const D2D_POINT_2F from = part->from;
+  const D2D_POINT_2F to = part->to;
   MarkInked(from, to);
   const D2D_RECT_F box{std::min(from.x, to.x) - reach, std::min(from.y, to.y) - reach,
                        std::max(from.x, to.x) + reach, std::max(from.y, to.y) + reach};
