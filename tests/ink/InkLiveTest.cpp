@@ -584,5 +584,98 @@ TEST(InkBesidePasses, EditsOnTwoThreadsEndAsAFreshLayerDrawsThem) {
   }
 }
 
+struct ViewChange {
+  int atPoint;
+  float scaleX, scaleY, panX, panY;
+};
+
+struct ViewsMidStroke {
+  const char* name;
+  float width;
+  std::function<void(DXInkLayer&, float)> begin;
+  std::vector<ViewChange> views;
+  float scale = 1;
+};
+
+/// The view pans, zooms and mirrors while long pieces cross what was drawn under another view, and
+/// points lie far beyond it: the live picture is what one piece under the last view shows.
+TEST(LiveInkJumps, PansZoomsAndMirrorsMidStrokeShowWhatOnePieceShows) {
+  const auto line = [](DXInkLayer& ink, float width) {
+    ink.BeginLineStroke({Translucent, 200, 30, 60}, width);
+  };
+  const std::vector<ViewChange> drift = {{0, 1, 1, 0, 0},
+                                         {40, 1, 1, -100, 0},
+                                         {50, 1, 1, -250, 0},
+                                         {60, 1, 1, -120, 0},
+                                         {70, 1, 1, 100, 20}};
+  const auto marker = [](DXInkLayer& ink, float width) {
+    ink.BeginMarkerStroke({Translucent, 200, 30, 60}, width);
+  };
+  const std::vector<ViewsMidStroke> cases = {
+      {"thin line", 1, line, drift},
+      {"wide line, far pans",
+       200,
+       line,
+       {{0, 1, 1, 0, 0}, {10, 1, 1, -400, 0}, {20, 1, 1, 0, 0}, {30, 1, 1, -200, 0}}},
+      {"wide marker", 200, marker, drift},
+      {"marker, pans back", 80, marker, {{0, 1, 1, 0, 0}, {10, 1, 1, -150, 0}, {20, 1, 1, -75, 0}}},
+      {"eraser", 30, [](DXInkLayer& ink, float width) { ink.BeginEraserStroke(width); }, drift},
+      {"zoomed in and out",
+       30,
+       line,
+       {{0, 1, 1, 0, 0},
+        {10, 1.2F, 1.2F, -20, 0},
+        {20, 0.5F, 0.5F, 0, 0},
+        {30, 1.1F, 1.1F, -50, 0}}},
+      {"mirrored", 10, line, {{0, 1, -1, 0, 100}, {20, 1, -1, 0, 130}}},
+      {"mirrored and zoomed",
+       20,
+       line,
+       {{0, -1, 1, 200, 0},
+        {40, -1.2F, 1.2F, 300, 0},
+        {50, -0.9F, 0.9F, 100, 0},
+        {60, -1, -1, 150, 100}}},
+      {"at twice the density",
+       20,
+       line,
+       {{0, 1, 1, 0, 0}, {40, 1, 1, -100, 0}, {50, 1, 1, -250, 0}, {60, 1.1F, 1.1F, -120, 0}},
+       2},
+  };
+  Path path;
+  for (int i = 0; i < 40; ++i) {
+    const auto at = static_cast<float>(i);
+    path.push_back({50 + 12 * at + 30 * std::sin(at), 50 + 40 * std::sin(at * 0.7F)});
+  }
+  for (int i = 0; i < 40; ++i) {
+    const auto at = static_cast<float>(i);
+    path.push_back({(i % 2 == 0 ? -150.0F : 550.0F) + 3 * at, 50 + 45 * std::sin(at * 2.3F)});
+  }
+  path.insert(path.end(),
+              {{5000, -3000}, {300, 60}, {3e6F, 60}, {100, 40}, {120, -2e6F}, {90, 70}});
+  for (const auto& [name, width, begin, views, scale] : cases) {
+    OnPanel shown(scale);
+    TestInk live(shown.Transit());
+    shown.Add(live.ink);
+    begin(*live.ink, width);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      for (const auto& [at, scaleX, scaleY, panX, panY] : views) {
+        if (std::size_t(at) == i) shown.screen.panel->SetTransform(scaleX, scaleY, panX, panY);
+      }
+      live.Move({path[i]});
+      shown.Render();
+    }
+    const Picture inProgress = shown.Render();
+
+    OnPanel other(scale);
+    TestInk onePiece(other.Transit());
+    other.Add(onePiece.ink);
+    const ViewChange& last = views.back();
+    other.screen.panel->SetTransform(last.scaleX, last.scaleY, last.panX, last.panY);
+    begin(*onePiece.ink, width);
+    onePiece.Move(path);
+    EXPECT_TRUE(LooksLike(inProgress, other.Render(), 17)) << name;
+  }
+}
+
 }  // namespace
 }  // namespace VemraDX::test

@@ -208,6 +208,19 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
                           std::string(64, '\xFF') + " EI"}});
        },
        false},
+      // Restores that bring the depth back down leave the content out all the same.
+      {"InlineCcittAfterDeepNestingUndone",
+       "the same image after a thousand and one saves, as many restores and two thousand paths",
+       [] {
+         std::string restores;
+         for (int i = 0; i < 1001; ++i) restores += " Q";
+         std::string paths;
+         for (int i = 0; i < 2000; ++i) paths += " 0 0 m";
+         return MakePdf({{Deflate(NestedSaves(1001) + restores + paths + " 200 0 0 100 0 0 cm " +
+                                  InlineWideFax() + " " + RedLeftHalf),
+                          "/MediaBox [0 0 200 100]", "/Filter /FlateDecode"}});
+       },
+       false},
       // Streams that the library draws as content whatever their dictionaries say.
       {"InlineCcittInGlyph", "a Type 3 glyph that draws an inline CCITT image as wide as that",
        [] {
