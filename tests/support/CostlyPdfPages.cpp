@@ -92,6 +92,17 @@ std::string InlineWideFax() {
          std::string(64, '\xFF') + " EI";
 }
 
+// A form that fills the right half of the page with a tiling pattern of these box and steps, whose
+// tile draws `tile`.
+std::vector<std::uint8_t> FilledWithPattern(const std::string& tiling, const std::string& tile) {
+  return MakePdf(
+      {{"/X0 Do " + RedLeftHalf,
+        "/MediaBox [0 0 200 100]",
+        "",
+        {FormWith("/Pattern << /P 6 0 R >>", "/Pattern cs /P scn 100 0 100 100 re f"),
+         {"/PatternType 1 /PaintType 1 /TilingType 1 " + tiling + " /Resources << >>", tile}}}});
+}
+
 }  // namespace
 
 const std::vector<CostlyPdfPage>& CostlyPdfPages() {
@@ -289,25 +300,13 @@ const std::vector<CostlyPdfPage>& CostlyPdfPages() {
        }},
       {"TinyStepTile", "a tiling pattern whose tile repeats every millionth of a point",
        [] {
-         return MakePdf(
-             {{"/X0 Do " + RedLeftHalf,
-               "/MediaBox [0 0 200 100]",
-               "",
-               {FormWith("/Pattern << /P 6 0 R >>", "/Pattern cs /P scn 100 0 100 100 re f"),
-                {"/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 1 1] "
-                 "/XStep 0.000001 /YStep 0.000001 /Resources << >>",
-                 "1 1 1 rg 0 0 1 1 re f"}}}});
+         return FilledWithPattern("/BBox [0 0 1 1] /XStep 0.000001 /YStep 0.000001",
+                                  "1 1 1 rg 0 0 1 1 re f");
        }},
       {"HugeTile", "a tiling pattern whose one tile is 30000 points wide and high",
        [] {
-         return MakePdf(
-             {{"/X0 Do " + RedLeftHalf,
-               "/MediaBox [0 0 200 100]",
-               "",
-               {FormWith("/Pattern << /P 6 0 R >>", "/Pattern cs /P scn 100 0 100 100 re f"),
-                {"/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 30000 30000] "
-                 "/XStep 30000 /YStep 30000 /Resources << >>",
-                 "1 1 1 rg 0 0 30000 30000 re f"}}}});
+         return FilledWithPattern("/BBox [0 0 30000 30000] /XStep 30000 /YStep 30000",
+                                  "1 1 1 rg 0 0 30000 30000 re f");
        }},
       {"Annotation", "an annotation whose appearance draws an image of 16000 x 16000",
        [] {
